@@ -1,0 +1,65 @@
+# Penrelay: build, run and test. Every target installs what it needs first.
+
+BUILD      ?= build
+GENERATOR  ?= Ninja
+JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+CMAKE_ARGS ?=
+CTEST      = ctest --output-on-failure --timeout 600 -j $(JOBS)
+SUPP       = $(CURDIR)/tests/sanitizers
+comma     := ,
+
+export ASAN_OPTIONS  = detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export LSAN_OPTIONS  = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS  = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench install demo clean
+
+all: build
+
+deps:
+	bash tools/install-deps.sh
+
+# configure-and-build of one tree: $(call tree,DIR,EXTRA CMAKE ARGS)
+define tree
+	cmake -S . -B $(1) -G $(GENERATOR) $(2) $(CMAKE_ARGS)
+	cmake --build $(1) -j $(JOBS)
+endef
+
+build: deps
+	$(call tree,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
+run: build
+	./$(BUILD)/penrelay
+
+test: build
+	$(MAKE) test-plain test-asan test-tsan test-fuzz
+
+test-plain:
+	$(CTEST) --test-dir $(BUILD)
+
+test-asan: deps
+	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=address$(comma)undefined)
+	$(CTEST) --test-dir $(BUILD)-asan
+
+test-tsan: deps
+	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
+	$(CTEST) --test-dir $(BUILD)-tsan
+
+# The decoder under libFuzzer for a bounded time (FUZZ_SECONDS).
+FUZZ_SECONDS ?= 60
+test-fuzz: deps
+	$(call tree,$(BUILD)-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON)
+	mkdir -p $(BUILD)-fuzz/fuzz-corpus
+	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus
+
+bench: deps
+	$(call tree,$(BUILD)-bench,-DCMAKE_BUILD_TYPE=Release -DPENRELAY_BENCH=ON)
+	bash bench/run.sh $(BUILD)-bench
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench

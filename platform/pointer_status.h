@@ -1,0 +1,21 @@
+// Whether injected pointer events reach the desktop, and if not, why not.
+// Not part of the Win32 subset: on Windows mouse_event always has a desktop
+// to go to; on Linux it needs an X display with XTest or a writable uinput.
+#pragma once
+
+#include <string>
+
+struct PointerInjectionStatus {
+    bool available = false;
+    std::string backend;  // "xtest", "uinput", "user32", or empty when none works
+    std::string problem;  // what is missing, in words for the user
+    std::string remedy;   // what the user can do about it
+};
+
+#if defined(_WIN32)
+inline PointerInjectionStatus pointer_injection_status() { return {true, "user32", {}, {}}; }
+#else
+// Chooses the backend on first use (once per process) and reports on it.
+// Safe to call from any thread.
+PointerInjectionStatus pointer_injection_status();
+#endif
