@@ -50,7 +50,8 @@ test-tsan: deps
 # The decoder under libFuzzer for a bounded time (FUZZ_SECONDS).
 FUZZ_SECONDS ?= 60
 test-fuzz: deps
-	$(call tree,$(BUILD)-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON)
+	cmake -S . -B $(BUILD)-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target penrelay-decoder-fuzz
 	mkdir -p $(BUILD)-fuzz/fuzz-corpus
 	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus
 

@@ -1,0 +1,19 @@
+// penrelay-trace: shows what a device sends, one line per pointer event, in
+// the same form as the program's own trace.
+#include "tools/trace_file.h"
+#include "tools/trace_options.h"
+#include "tools/trace_output.h"
+#include "tools/trace_port.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parse_trace_options(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "penrelay-trace: %s\n%s", error.c_str(), trace_usage);
+        return 2;
+    }
+    if (options->inject && !trace_injection_ready()) return 1;
+    return options->port ? trace_port(*options) : trace_file(*options);
+}

@@ -1,0 +1,19 @@
+// Command line of penrelay-trace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TraceOptions {
+    std::int32_t scale = 1;
+    bool inject = false;
+    std::string file;                  // empty: standard input
+    std::optional<std::string> port;   // read from this serial port instead of a file
+    std::uint32_t baud = 115200;
+};
+
+// Parses argv; on a bad argument returns nothing and sets error to the reason.
+std::optional<TraceOptions> parse_trace_options(int argc, char** argv, std::string& error);
+
+extern const char* const trace_usage;
