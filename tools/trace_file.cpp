@@ -5,14 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 int trace_file(const TraceOptions& options) {
     const bool fromStdin = options.file.empty();
-    const int fd = fromStdin ? STDIN_FILENO : ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        std::fprintf(stderr, "penrelay-trace: cannot open %s: %s\n", options.file.c_str(), std::strerror(errno));
+    const char* const name = fromStdin ? "standard input" : options.file.c_str();
+    std::FILE* in = fromStdin ? std::freopen(nullptr, "rb", stdin) : std::fopen(options.file.c_str(), "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "penrelay-trace: cannot open %s: %s\n", name, std::strerror(errno));
         return 1;
     }
 
@@ -22,24 +21,26 @@ int trace_file(const TraceOptions& options) {
     set_trace_injection(decoder, options.inject);
     decoder.ScaleFactor = options.scale;
 
-    // Each read is handed over as one chunk, as the reader thread does with
-    // what one poll of the port finds.
+    // Each block read goes to the decoder as one chunk, as the reader thread
+    // hands over what one poll of the port finds.
+    std::setvbuf(in, nullptr, _IONBF, 0);
     std::uint8_t buffer[4096];
     int status = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
         if (got > 0) {
             decoder.AppendBytes(buffer, static_cast<std::uint32_t>(got));
             decoder.DecodeBytes();
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            std::fprintf(stderr, "penrelay-trace: cannot read %s: %s\n",
-                         fromStdin ? "standard input" : options.file.c_str(), std::strerror(errno));
-            status = 1;
-            break;
+        }
+        if (got < sizeof buffer) {
+            if (std::ferror(in)) {
+                std::fprintf(stderr, "penrelay-trace: cannot read %s: %s\n", name, std::strerror(errno));
+                status = 1;
+                break;
+            }
+            if (std::feof(in)) break;
         }
     }
-    if (!fromStdin) ::close(fd);
+    if (!fromStdin) std::fclose(in);
     return status;
 }
