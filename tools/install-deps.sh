@@ -19,7 +19,7 @@ packages=(
 
 if [ "${PENRELAY_WITH_WINE:-1}" = 1 ]; then
   # the Windows build of the portable core and its run under Wine
-  packages+=(g++-mingw-w64-x86-64 wine wine64)
+  packages+=(g++-mingw-w64-x86-64 wine wine64 socat)
 fi
 
 missing=()

@@ -5,9 +5,13 @@
 #include "tools/trace_output.h"
 #include "tools/trace_port.h"
 
+#include "platform/binary_stdio.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Trace lines end in LF on every platform, so that they compare byte for byte.
+    set_binary_mode(stdout);
     std::string error;
     const auto options = parse_trace_options(argc, argv, error);
     if (!options) {

@@ -2,6 +2,8 @@
 
 #include "tools/trace_output.h"
 
+#include "platform/binary_stdio.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,7 @@
 int trace_file(const TraceOptions& options) {
     const bool fromStdin = options.file.empty();
     const char* const name = fromStdin ? "standard input" : options.file.c_str();
-    std::FILE* in = fromStdin ? std::freopen(nullptr, "rb", stdin) : std::fopen(options.file.c_str(), "rb");
+    std::FILE* in = fromStdin ? (set_binary_mode(stdin) ? stdin : nullptr) : std::fopen(options.file.c_str(), "rb");
     if (in == nullptr) {
         std::fprintf(stderr, "penrelay-trace: cannot open %s: %s\n", name, std::strerror(errno));
         return 1;

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine, headless, for ctest
+# and for GoogleTest's test discovery (CMAKE_CROSSCOMPILING_EMULATOR).
+#
+#   wine-run.sh --dir DIR PROGRAM.exe [ARGUMENTS...]
+#
+# DIR (in the build tree) holds a Wine prefix of its own, made on first use
+# and shared by every later run; its creation is serialised with flock, so
+# parallel ctest runs wait for it instead of racing.
+#
+# Serial ports: the prefix maps COM1..COM8 to fixed paths DIR/ports/comN
+# through HKLM\Software\Wine\Ports (Wine resets a com1 link made by hand in
+# dosdevices). Each run takes a free pair (COM1+COM2, COM3+COM4, ...), points
+# the pair's paths at two linked ptys made by socat, and tells the program
+# which pair it has: PENRELAY_WINE_PORT (the program's side) and
+# PENRELAY_WINE_DEVICE_PORT (the device's side). Without socat nothing is set
+# and the serial tests say that they are skipped.
+#
+# The exit status is the program's (77 is a skipped test).
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 --dir DIR PROGRAM.exe [ARGUMENTS...]" >&2
+  exit 2
+}
+[ $# -ge 3 ] && [ "$1" = --dir ] || usage
+dir=$2
+shift 2
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+
+if ! command -v wine >/dev/null; then
+  echo "wine-run: wine is not installed (Debian packages wine, wine64)" >&2
+  exit 127
+fi
+
+export WINEPREFIX=$dir/prefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer, no menu entries or file associations on the host.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Headless: Wine's null display driver is set in the prefix; make sure no X or
+# Wayland display of the caller is used either.
+export DISPLAY=
+unset WAYLAND_DISPLAY
+
+port_pairs=4
+ports=$dir/ports
+mkdir -p "$ports"
+
+# The wineserver and Wine's own services outlive a single run; they must not
+# hold the caller's pipes open (ctest would wait for them), so they start here
+# with their output in a log, and without our lock files open (a lock held by
+# the server would last as long as the server). The server ends 30 s after
+# the last program.
+start_server() {
+  wineserver -p30 </dev/null >>"$dir/wineserver.log" 2>&1 8>&- 9>&- || true
+}
+
+make_prefix() {
+  rm -rf "$WINEPREFIX"
+  start_server
+  wineboot --init 8>&-
+  local reg=(wine reg add)
+  "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 8>&-
+  "${reg[@]}" 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 8>&-
+  local n
+  for n in $(seq 1 $((port_pairs * 2))); do
+    "${reg[@]}" 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$ports/com$n" /f 8>&-
+  done
+  # The port mapping and the driver take effect when Wine next starts.
+  wineserver -k || true
+  wineserver -w || true
+  touch "$WINEPREFIX/.penrelay-ready"
+}
+
+{
+  flock 8
+  if [ ! -e "$WINEPREFIX/.penrelay-ready" ]; then
+    make_prefix >>"$dir/wineboot.log" 2>&1 </dev/null || {
+      echo "wine-run: could not make the Wine prefix $WINEPREFIX (see $dir/wineboot.log)" >&2
+      exit 1
+    }
+  fi
+} 8>"$dir/prefix.lock"
+
+start_server
+# Wine's services (mount manager, explorer) start with the first program;
+# start them here, away from the caller's output.
+wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
+
+socat_pid=
+cleanup() {
+  if [ -n "$socat_pid" ]; then
+    kill "$socat_pid" 2>/dev/null || true
+    wait "$socat_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+take_port_pair() {
+  local k
+  for k in $(seq 1 $port_pairs); do
+    exec 9>"$ports/pair$k.lock"
+    if flock -n 9; then
+      pair=$k
+      return 0
+    fi
+    exec 9>&-
+  done
+  # All busy: wait for the first one.
+  exec 9>"$ports/pair1.lock"
+  flock 9
+  pair=1
+}
+
+if command -v socat >/dev/null; then
+  take_port_pair
+  a=$((pair * 2 - 1))
+  b=$((pair * 2))
+  rm -f "$ports/com$a" "$ports/com$b"
+  socat pty,raw,echo=0,link="$ports/com$a" pty,raw,echo=0,link="$ports/com$b" \
+    </dev/null >>"$dir/socat.log" 2>&1 9>&- &
+  socat_pid=$!
+  for _ in $(seq 1 200); do
+    [ -e "$ports/com$a" ] && [ -e "$ports/com$b" ] && break
+    sleep 0.05
+  done
+  if [ -e "$ports/com$a" ] && [ -e "$ports/com$b" ]; then
+    export PENRELAY_WINE_PORT=COM$a PENRELAY_WINE_DEVICE_PORT=COM$b
+  else
+    echo "wine-run: socat made no ptys (see $dir/socat.log); serial tests will skip" >&2
+  fi
+fi
+
+status=0
+wine "$@" || status=$?
+exit $status
