@@ -14,7 +14,7 @@ export LSAN_OPTIONS  = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS  = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench install demo clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine bench install demo clean
 
 all: build
 
@@ -34,7 +34,7 @@ run: build
 	./$(BUILD)/penrelay
 
 test: build
-	$(MAKE) test-plain test-asan test-tsan test-fuzz
+	$(MAKE) test-plain test-asan test-tsan test-fuzz test-wine
 
 test-plain:
 	$(CTEST) --test-dir $(BUILD)
@@ -55,6 +55,11 @@ test-fuzz: deps
 	mkdir -p $(BUILD)-fuzz/fuzz-corpus
 	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus
 
+# The Qt-free part built for Windows (MinGW-w64) and its tests under Wine;
+# skipped with a message where the packages are missing.
+test-wine: deps
+	bash tools/test-wine.sh $(BUILD)-win $(JOBS)
+
 bench: deps
 	$(call tree,$(BUILD)-bench,-DCMAKE_BUILD_TYPE=Release -DPENRELAY_BENCH=ON)
 	bash bench/run.sh $(BUILD)-bench
@@ -63,4 +68,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win
