@@ -105,6 +105,10 @@ struct DCB {
 };
 using LPDCB = DCB*;
 
+constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+
+// Read and write time-outs in milliseconds, with the Win32 meaning of each
+// combination (see platform/posix/serial_timeouts.h).
 struct COMMTIMEOUTS {
     DWORD ReadIntervalTimeout;
     DWORD ReadTotalTimeoutMultiplier;

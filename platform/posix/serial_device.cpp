@@ -1,0 +1,98 @@
+#include "platform/posix/serial_device.h"
+
+#include "platform/posix/handles.h"
+#include "platform/posix/last_error.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+struct DeviceTable {
+    std::mutex lock;
+    std::unordered_map<HANDLE, std::shared_ptr<SerialDevice>> devices;
+};
+
+DeviceTable& table() {
+    static DeviceTable instance;
+    return instance;
+}
+
+bool is_serial_device(HANDLE handle) {
+    DeviceTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.devices.count(handle) != 0;
+}
+
+BOOL close_serial_device(HANDLE handle) {
+    std::shared_ptr<SerialDevice> device;
+    {
+        DeviceTable& t = table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        auto found = t.devices.find(handle);
+        if (found == t.devices.end()) return fail_with(ERROR_INVALID_HANDLE);
+        device = std::move(found->second);
+        t.devices.erase(found);
+    }
+    return device->close();
+}
+
+const bool registered = register_handle_kind({"serial device", &is_serial_device, &close_serial_device});
+
+}  // namespace
+
+SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, LineErrorCounts countsAtOpen)
+    : fd_(fd), isTerminal_(isTerminal), exclusive_(exclusive), counts_(countsAtOpen) {}
+
+SerialDevice::~SerialDevice() {
+    const int fd = fd_.load();
+    if (fd >= 0) ::close(fd);
+}
+
+COMMTIMEOUTS SerialDevice::timeouts() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return timeouts_;
+}
+
+void SerialDevice::set_timeouts(const COMMTIMEOUTS& timeouts) {
+    std::lock_guard<std::mutex> guard(lock_);
+    timeouts_ = timeouts;
+}
+
+LineErrorCounts SerialDevice::exchange_counts(const LineErrorCounts& now) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const LineErrorCounts before = counts_;
+    counts_ = now;
+    return before;
+}
+
+BOOL SerialDevice::close() {
+    // The exclusive flag belongs to the tty, not to our descriptor: left set,
+    // it would keep everyone but root out after we are gone.
+    const int fd = fd_.exchange(-1);
+    if (fd < 0) return fail_with(ERROR_INVALID_HANDLE);
+    if (exclusive_) ::ioctl(fd, TIOCNXCL);
+    if (::close(fd) != 0) return fail_with_errno();
+    return TRUE;
+}
+
+HANDLE add_serial_device(std::shared_ptr<SerialDevice> device) {
+    HANDLE handle = device.get();
+    DeviceTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.devices.emplace(handle, std::move(device));
+    return handle;
+}
+
+std::shared_ptr<SerialDevice> find_serial_device(HANDLE handle) {
+    DeviceTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto found = t.devices.find(handle);
+    if (found == t.devices.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return found->second;
+}

@@ -1,0 +1,57 @@
+// The object behind a handle that CreateFileA gives out: the open descriptor
+// and what Win32 keeps per handle (time-outs, the line-error counts already
+// reported).
+#pragma once
+
+#include "platform/platform.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+// The driver's cumulative line-error counters (TIOCGICOUNT).
+struct LineErrorCounts {
+    int frame = 0;
+    int overrun = 0;
+    int parity = 0;
+    int brk = 0;
+    int bufferOverrun = 0;
+};
+
+class SerialDevice {
+public:
+    // Takes over fd. exclusive: TIOCEXCL was set and is taken back on close.
+    SerialDevice(int fd, bool isTerminal, bool exclusive, LineErrorCounts countsAtOpen);
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // -1 once closed, so a late user gets EBADF rather than a reused descriptor.
+    int fd() const { return fd_.load(); }
+    bool is_terminal() const { return isTerminal_; }
+
+    COMMTIMEOUTS timeouts() const;
+    void set_timeouts(const COMMTIMEOUTS& timeouts);
+
+    // Stores the counters read now and gives back the ones stored before.
+    LineErrorCounts exchange_counts(const LineErrorCounts& now);
+
+    // Releases the descriptor; FALSE with the last error set if close fails
+    // (the descriptor is gone all the same).
+    BOOL close();
+
+private:
+    std::atomic<int> fd_;
+    const bool isTerminal_;
+    const bool exclusive_;
+    // The window's thread sets the time-outs, the reader's thread reads them.
+    mutable std::mutex lock_;
+    COMMTIMEOUTS timeouts_{};
+    LineErrorCounts counts_;
+};
+
+HANDLE add_serial_device(std::shared_ptr<SerialDevice> device);
+
+// The device behind a handle; null with ERROR_INVALID_HANDLE for a handle
+// that is not an open device of CreateFileA.
+std::shared_ptr<SerialDevice> find_serial_device(HANDLE handle);

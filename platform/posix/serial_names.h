@@ -1,0 +1,12 @@
+// Which device a port name stands for.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// A name with a '/' is a device path and is used as it stands. COMn (any
+// letter case, also written \\.\COMn), n from 1 to 256, is /dev/ttyS<n-1>
+// unless the environment variable PENRELAY_COMn names another device, so a
+// USB or Bluetooth adapter can stand in for a COM port. Any other name names
+// no device.
+std::optional<std::string> serial_device_path(const std::string& portName);

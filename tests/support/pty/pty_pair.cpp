@@ -1,0 +1,82 @@
+#include "pty_pair.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+
+}  // namespace
+
+PtyPair::PtyPair() {
+    char name[128] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) fail("openpty");
+    slavePath = name;
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair() {
+    ReleaseSlave();
+    CloseMaster();
+}
+
+void PtyPair::ReleaseSlave() {
+    if (slave >= 0) ::close(slave);
+    slave = -1;
+}
+
+void PtyPair::CloseMaster() {
+    if (master >= 0) ::close(master);
+    master = -1;
+}
+
+void PtyPair::Write(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{master, POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+        } else if (n < 0 && errno != EINTR) {
+            fail("write on pty master");
+        }
+    }
+}
+
+Bytes PtyPair::Read(std::size_t count, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    Bytes got;
+    while (got.size() < count) {
+        std::uint8_t buffer[4096];
+        const ssize_t n = ::read(master, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n > 0) {
+            got.insert(got.end(), buffer, buffer + n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // EIO: no slave open at the moment (the program has not opened it yet,
+        // or has closed it); keep waiting as for EAGAIN.
+        if (n < 0 && errno != EAGAIN && errno != EIO) fail("read on pty master");
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{master, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+        // Without a slave the master polls as hung up at once: do not spin.
+        if (p.revents & POLLHUP) ::usleep(2000);
+    }
+    return got;
+}
+
+Bytes PtyPair::ReadFor(std::chrono::milliseconds window) { return Read(SIZE_MAX, window); }

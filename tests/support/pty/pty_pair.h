@@ -1,0 +1,43 @@
+// A pseudo-terminal standing in for a serial device: the program opens the
+// slave by its path, the test plays the device on the master.
+//
+// The fixture holds its own slave descriptor until released, because a pty
+// whose slave nobody holds reads as hung up on the master. Closing the
+// master is how a test makes the device go away.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PtyPair {
+public:
+    PtyPair();  // throws std::runtime_error if no pty can be had
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    const std::string& SlavePath() const { return slavePath; }
+    int MasterFd() const { return master; }
+    // The fixture's own slave descriptor, -1 once released.
+    int SlaveFd() const { return slave; }
+    void ReleaseSlave();
+
+    // Writes all bytes on the master (as the device sending them).
+    void Write(const Bytes& bytes);
+    // Reads from the master (what the program sent) until `count` bytes have
+    // come or the deadline passes; gives what came.
+    Bytes Read(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Whatever arrives within `window`; for checking that nothing more came.
+    Bytes ReadFor(std::chrono::milliseconds window);
+
+    void CloseMaster();
+
+private:
+    int master = -1;
+    int slave = -1;
+    std::string slavePath;
+};

@@ -1,0 +1,139 @@
+// The read and write time-outs: which rule ends a call, and a timed-out call
+// succeeding with what it moved. Times are checked loosely: a lower bound
+// where a rule must wait, a generous upper bound where it must not.
+#include "open_device.h"
+
+#include <termios.h>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct ReadCase {
+    const char* name;
+    COMMTIMEOUTS timeouts;
+    std::size_t before;  // bytes waiting when the read starts
+    std::size_t later;   // bytes written 300 ms into the read
+    DWORD count;
+    DWORD expected;
+    int minMs;
+    int maxMs;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadCase& c) { return os << c.name; }
+
+class ReadTimeouts : public OpenDevice, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadTimeouts, EndTheReadByTheirRule) {
+    const ReadCase& c = GetParam();
+    SetTimeouts(c.timeouts);
+    pty.Write(Bytes(c.before, 0x41));
+    std::thread writer;
+    if (c.later > 0) {
+        writer = std::thread([&] {
+            std::this_thread::sleep_for(milliseconds(300));
+            pty.Write(Bytes(c.later, 0x42));
+        });
+    }
+    Bytes buffer(c.count + 1, 0xEE);
+    DWORD got = 12345;
+    const auto start = Clock::now();
+    const BOOL ok = ReadFile(handle, buffer.data(), c.count, &got, nullptr);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    if (writer.joinable()) writer.join();
+
+    EXPECT_TRUE(ok) << GetLastError();
+    EXPECT_EQ(got, c.expected);
+    EXPECT_GE(took, c.minMs);
+    EXPECT_LT(took, c.maxMs);
+    EXPECT_EQ(buffer[got], 0xEE) << "wrote past the bytes read";
+}
+
+constexpr DWORD M = MAXDWORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadTimeouts,
+    ::testing::Values(
+        ReadCase{"no_timeouts_wait_for_every_byte", {0, 0, 0, 0, 0}, 1, 2, 3, 3, 250, 5000},
+        ReadCase{"enough_bytes_end_the_read_before_the_total", {0, 0, 4000, 0, 0}, 5, 0, 5, 5, 0, 3000},
+        ReadCase{"interval_ends_the_read_when_the_line_goes_quiet", {15, 0, 4000, 0, 0}, 3, 0, 10, 3, 0, 3000},
+        ReadCase{"total_constant_with_nothing", {0, 0, 300, 0, 0}, 0, 0, 5, 0, 250, 5000},
+        ReadCase{"total_ends_a_partial_read", {0, 0, 300, 0, 0}, 2, 0, 5, 2, 250, 5000},
+        ReadCase{"total_counts_each_byte_asked_for", {0, 100, 0, 0, 0}, 0, 0, 3, 0, 250, 5000},
+        ReadCase{"maxdword_interval_takes_what_waits", {M, 0, 0, 0, 0}, 3, 0, 10, 3, 0, 3000},
+        ReadCase{"maxdword_interval_with_nothing_waiting", {M, 0, 0, 0, 0}, 0, 0, 10, 0, 0, 3000},
+        ReadCase{"first_bytes_end_the_wait", {M, M, 4000, 0, 0}, 0, 2, 10, 2, 250, 3500},
+        ReadCase{"first_bytes_waiting_return_at_once", {M, M, 4000, 0, 0}, 3, 0, 10, 3, 0, 3000},
+        ReadCase{"first_bytes_that_never_come", {M, M, 300, 0, 0}, 0, 0, 10, 0, 250, 5000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenDevice, ZeroByteReadAndWriteReturnAtOnce) {
+    SetTimeouts({0, 0, 0, 0, 0});
+    DWORD count = 99;
+    EXPECT_TRUE(ReadFile(handle, nullptr, 0, &count, nullptr));
+    EXPECT_EQ(count, 0u);
+    count = 99;
+    EXPECT_TRUE(WriteFile(handle, "", 0, &count, nullptr));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(pty.ReadFor(milliseconds(50)).empty());
+}
+
+TEST_F(OpenDevice, TimeoutsReadBackAsSet) {
+    const COMMTIMEOUTS set{15, 1, 250, 1, 250};
+    SetTimeouts(set);
+    COMMTIMEOUTS got{};
+    ASSERT_TRUE(GetCommTimeouts(handle, &got));
+    EXPECT_EQ(got.ReadIntervalTimeout, 15u);
+    EXPECT_EQ(got.ReadTotalTimeoutMultiplier, 1u);
+    EXPECT_EQ(got.ReadTotalTimeoutConstant, 250u);
+    EXPECT_EQ(got.WriteTotalTimeoutMultiplier, 1u);
+    EXPECT_EQ(got.WriteTotalTimeoutConstant, 250u);
+}
+
+// Output held up (as by a device's flow control) until the test lets it go.
+class HeldOutput : public OpenDevice {
+protected:
+    void SetUp() override {
+        OpenDevice::SetUp();
+        ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
+    }
+    void TearDown() override {
+        ::tcflow(pty.SlaveFd(), TCOON);
+        OpenDevice::TearDown();
+    }
+};
+
+TEST_F(HeldOutput, WriteTimeoutSucceedsWithTheBytesWrittenAndSaysWhy) {
+    SetTimeouts({0, 0, 0, 1, 250});
+    DWORD written = 99;
+    SetLastError(0);
+    const auto start = Clock::now();
+    EXPECT_TRUE(WriteFile(handle, "\r", 1, &written, nullptr));
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_GE(took, 200);
+    EXPECT_LT(took, 5000);
+    ::tcflow(pty.SlaveFd(), TCOON);
+    EXPECT_TRUE(pty.ReadFor(milliseconds(50)).empty());
+}
+
+TEST_F(HeldOutput, WriteWithoutTimeoutWaitsUntilTheLineTakesIt) {
+    SetTimeouts({0, 0, 0, 0, 0});
+    std::thread release([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        ::tcflow(pty.SlaveFd(), TCOON);
+    });
+    DWORD written = 0;
+    const auto start = Clock::now();
+    EXPECT_TRUE(WriteFile(handle, "\r", 1, &written, nullptr));
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    release.join();
+    EXPECT_EQ(written, 1u);
+    EXPECT_GE(took, 250);
+    EXPECT_EQ(pty.Read(1), Bytes{0x0D});
+}
+
+}  // namespace
