@@ -1,0 +1,272 @@
+// penrelay-sim as the program meets it: on its own pty (or a given device),
+// silent until the carriage return, then the figure's packets, which
+// penrelay-trace decodes to what the figure means.
+#include "run_process.h"
+#include "sim_session.h"
+#include "tools/sim/figures.h"
+#include "tools/sim/mouse_packet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Trace flags of one injected event.
+constexpr unsigned Move = 0x01, LeftDown = 0x02, LeftUp = 0x04, RightDown = 0x08, RightUp = 0x10;
+
+std::string figure_bytes(std::string_view name) {
+    const auto bytes = encode_mouse_packets(*figure_packets(name));
+    return {bytes.begin(), bytes.end()};
+}
+
+struct Decoded {
+    long sumX = 0, sumY = 0;
+    std::string leftChanges;  // 'd' for each press, 'u' for each release, in order
+    bool rightUsed = false;
+};
+
+Decoded decode_with_trace(const std::string& bytes) {
+    const ProcessResult r = run_process({TRACE}, bytes);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    Decoded decoded;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned flags = 0, dx = 0, dy = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "%x,%x,%x", &flags, &dx, &dy), 3) << line;
+        if (flags & Move) {
+            decoded.sumX += static_cast<std::int32_t>(dx);
+            decoded.sumY += static_cast<std::int32_t>(dy);
+        }
+        if (flags & LeftDown) decoded.leftChanges += 'd';
+        if (flags & LeftUp) decoded.leftChanges += 'u';
+        if (flags & (RightDown | RightUp)) decoded.rightUsed = true;
+    }
+    return decoded;
+}
+
+// Opens the pty that the simulator names, as the program would.
+void connect(SimSession& sim) {
+    const std::string path = sim.read_path();
+    ASSERT_FALSE(path.empty()) << "no path on the first line; messages: " << sim.err();
+    ASSERT_TRUE(sim.open_port(path)) << path << ": " << std::strerror(errno);
+}
+
+std::vector<std::string> figure_names() {
+    std::vector<std::string> names;
+    for (const FigureInfo& figure : figure_catalog()) names.emplace_back(figure.name);
+    return names;
+}
+
+class SimulatorFigure : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SimulatorFigure, SendsThePacketsThatDecodeToTheFigure) {
+    const std::string& name = GetParam();
+    SimSession sim({"--step", "0", name});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    ASSERT_EQ(sim.port_bytes(), figure_bytes(name));
+
+    const Decoded decoded = decode_with_trace(sim.port_bytes());
+    const bool closed = std::find_if(figure_catalog().begin(), figure_catalog().end(), [&](const FigureInfo& f) {
+                            return f.name == name;
+                        })->closed;
+    if (closed) {
+        EXPECT_EQ(decoded.sumX, 0);
+        EXPECT_EQ(decoded.sumY, 0);
+    }
+    EXPECT_FALSE(decoded.rightUsed);
+    if (name == "signature") {
+        EXPECT_GE(decoded.leftChanges.size(), 4u);
+        for (std::size_t i = 0; i < decoded.leftChanges.size(); ++i)
+            EXPECT_EQ(decoded.leftChanges[i], i % 2 == 0 ? 'd' : 'u') << "change " << i << " of "
+                                                                         << decoded.leftChanges;
+        EXPECT_EQ(decoded.leftChanges.size() % 2, 0u) << decoded.leftChanges;
+    } else {
+        EXPECT_EQ(decoded.leftChanges, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, SimulatorFigure, ::testing::ValuesIn(figure_names()),
+                         [](const auto& info) { return info.param; });
+
+class Simulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("penrelay-sim-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(Simulator, ReplaySendsTheFileUnchanged) {
+    // Every byte value, carriage returns and broken packets included.
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    bytes += std::string("\r\n\x40\x01", 4);
+    const fs::path file = dir / "recorded.bin";
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    SimSession sim({"--replay", file.string()});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), bytes);
+}
+
+// Nothing signals "not sending", so this watches the port for a while: a
+// simulator that does not wait would have sent the first packet long before.
+TEST_F(Simulator, SendsNothingBeforeTheCarriageReturn) {
+    SimSession sim({"--step", "0", "square"});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    ASSERT_TRUE(sim.wait_for_stderr("waiting for the program to open")) << sim.err();
+    EXPECT_TRUE(sim.port_stays_quiet(300ms)) << "sent before the port was opened";
+    sim.write_port("x\n\x0a\x0c");
+    EXPECT_TRUE(sim.port_stays_quiet(300ms)) << "took another byte for the carriage return";
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), figure_bytes("square"));
+}
+
+TEST_F(Simulator, DeviceModeSendsOnTheGivenPort) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    char name[256];
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+
+    SimSession sim({"--device", name, "--step", "0", "circle"});
+    sim.use_port(master);
+    ASSERT_TRUE(sim.wait_for_stderr("waiting for the program")) << sim.err();
+    // The simulator has the slave open now; once it closes it, the master
+    // reads what is left and then the hang-up.
+    ::close(slave);
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), figure_bytes("circle"));
+    ::close(master);
+}
+
+TEST_F(Simulator, HoldKeepsTheLineUntilASignalAndEndsWithZero) {
+    SimSession sim({"--hold", "--step", "0", "circle"});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.wait_for_stderr("holding")) << sim.err();
+    ASSERT_TRUE(sim.wait_for_port_bytes(figure_bytes("circle").size()));
+    EXPECT_TRUE(sim.port_stays_quiet(100ms)) << "the line closed or more was sent";
+    sim.send_signal(SIGTERM);
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), figure_bytes("circle"));
+}
+
+struct Interruption {
+    const char* name;
+    int signal;
+    bool whileSending;
+    int status;
+    friend void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+};
+
+class SimulatorInterrupted : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(SimulatorInterrupted, EndsWithTheSignalsStatus) {
+    const Interruption& p = GetParam();
+    // A second between packets keeps it sending while the signal comes.
+    SimSession sim({"--step", "1000", "circle"});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    if (p.whileSending) {
+        sim.write_port("\r");
+        ASSERT_TRUE(sim.wait_for_port_bytes(mouse_packet_size));
+    } else {
+        ASSERT_TRUE(sim.wait_for_stderr("waiting")) << sim.err();
+    }
+    sim.send_signal(p.signal);
+    EXPECT_EQ(sim.wait_exit(), p.status) << sim.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SimulatorInterrupted,
+                         ::testing::Values(Interruption{"sigint_waiting", SIGINT, false, 130},
+                                           Interruption{"sigterm_waiting", SIGTERM, false, 143},
+                                           Interruption{"sigint_sending", SIGINT, true, 130},
+                                           Interruption{"sigterm_sending", SIGTERM, true, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> args;
+    friend void PrintTo(const BadArguments& b, std::ostream* os) { *os << b.name; }
+};
+
+class SimulatorUsage : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(SimulatorUsage, ExitsWithStatusTwoAndUsage) {
+    std::vector<std::string> argv{SIM};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    const auto r = run_process(argv);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("usage: penrelay-sim"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SimulatorUsage,
+    ::testing::Values(BadArguments{"nothing", {}},
+                      BadArguments{"unknown_figure", {"hexagon"}},
+                      BadArguments{"two_figures", {"circle", "square"}},
+                      BadArguments{"figure_and_replay", {"circle", "--replay", "f.bin"}},
+                      BadArguments{"unknown_option", {"--frobnicate", "circle"}},
+                      BadArguments{"baud_zero", {"--baud", "0", "circle"}},
+                      BadArguments{"baud_not_a_number", {"--baud=fast", "circle"}},
+                      BadArguments{"baud_missing", {"circle", "--baud"}},
+                      BadArguments{"step_negative", {"--step", "-1", "circle"}},
+                      BadArguments{"step_with_replay", {"--step", "3", "--replay", "f.bin"}},
+                      BadArguments{"replay_missing", {"--replay"}},
+                      BadArguments{"hold_with_value", {"--hold=1", "circle"}},
+                      BadArguments{"device_rate_not_standard", {"--device", "/dev/null", "--baud", "12345", "circle"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Simulator, HelpGoesToStandardOutput) {
+    const auto r = run_process({SIM, "circle", "--help"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_NE(r.out.find("usage: penrelay-sim"), std::string::npos);
+    EXPECT_NE(r.out.find("signature"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Simulator, UnusableDeviceOrFileIsStatusOneWithItsName) {
+    const std::string missing = (dir / "missing").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--replay", missing}, missing},
+        {{"--replay", dir.string()}, dir.string()},
+        {{"--device", missing, "circle"}, missing},
+        {{"--device", "/dev/null", "circle"}, "/dev/null"},
+    };
+    for (const auto& [args, named] : cases) {
+        std::vector<std::string> argv{SIM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto r = run_process(argv);
+        EXPECT_EQ(r.exitStatus, 1) << named;
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "a path was printed for a run that cannot start";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The figures the simulator draws, as the device's reports. Pure: no I/O, so
+// tests and benchmarks use them without a line.
+#pragma once
+
+#include "tools/sim/mouse_packet.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct FigureInfo {
+    std::string_view name;
+    std::string_view summary;
+    bool closed;  // its movements add up to zero: the pointer ends where it began
+};
+
+std::span<const FigureInfo> figure_catalog();
+
+// The packets of the named figure, or nothing for a name not in the catalog.
+std::optional<std::vector<MousePacket>> figure_packets(std::string_view name);

@@ -1,0 +1,88 @@
+// penrelay-sim: plays the pointing device on a serial line, so that the
+// program can be tried and tested without one.
+#include "tools/sim/baud_rates.h"
+#include "tools/sim/figures.h"
+#include "tools/sim/replay_file.h"
+#include "tools/sim/sim_error.h"
+#include "tools/sim/sim_line.h"
+#include "tools/sim/sim_options.h"
+#include "tools/sim/stop_signals.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int StatusFailed = 1;
+constexpr int StatusUsage = 2;
+
+int status_for_signal(int signal) { return 128 + signal; }
+
+std::vector<std::uint8_t> bytes_to_send(const SimOptions& options) {
+    if (options.replayFile) return read_replay_file(*options.replayFile);
+    return encode_mouse_packets(*figure_packets(options.figure));
+}
+
+LineSchedule schedule_for(const SimOptions& options) {
+    if (options.replayFile) return LineSchedule(options.baud, 1, {});
+    return LineSchedule(options.baud, mouse_packet_size, options.step);
+}
+
+int run(const SimOptions& options) {
+    // First, so that a signal during set-up also ends the run cleanly.
+    StopSignals signals;
+    const std::vector<std::uint8_t> bytes = bytes_to_send(options);
+    const LineSchedule schedule = schedule_for(options);
+    SimLine line = options.device ? SimLine::open_device(*options.device, *termios_speed(options.baud))
+                                  : SimLine::open_pty();
+
+    if (line.is_own_pty()) {
+        // Scripts read the path from the first line, so it cannot wait in
+        // a buffer.
+        if (std::printf("%s\n", line.path().c_str()) < 0 || std::fflush(stdout) != 0)
+            throw sim_error_from_errno("cannot write to standard output");
+        std::fprintf(stderr, "penrelay-sim: waiting for the program to open %s ...\n", line.path().c_str());
+    } else {
+        std::fprintf(stderr, "penrelay-sim: waiting for the program to start reading (a carriage return on %s) ...\n",
+                     line.path().c_str());
+    }
+    if (const int signal = line.wait_for_start(signals)) return status_for_signal(signal);
+
+    const auto pieces = (bytes.size() + schedule.piece_bytes() - 1) / schedule.piece_bytes();
+    const double seconds = std::chrono::duration<double>(schedule.offset_of(pieces)).count();
+    if (options.replayFile)
+        std::fprintf(stderr, "penrelay-sim: sending %s: %zu bytes, %.1f s\n", options.replayFile->c_str(),
+                     bytes.size(), seconds);
+    else
+        std::fprintf(stderr, "penrelay-sim: sending %s: %zu packets, %.1f s\n", options.figure.c_str(), pieces,
+                     seconds);
+    if (const int signal = line.send(bytes, schedule, signals)) return status_for_signal(signal);
+
+    if (options.hold) {
+        std::fputs("penrelay-sim: sent; holding the line open until interrupted\n", stderr);
+        (void)signals.wait(-1, 0, std::nullopt);
+        return 0;
+    }
+    if (const int signal = line.drain(signals)) return status_for_signal(signal);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parse_sim_options(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "penrelay-sim: %s\n%sTry 'penrelay-sim --help' for more.\n", error.c_str(), sim_usage);
+        return StatusUsage;
+    }
+    if (options->help) {
+        std::fputs(sim_help().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : StatusFailed;
+    }
+    try {
+        return run(*options);
+    } catch (const SimError& failure) {
+        std::fprintf(stderr, "penrelay-sim: %s\n", failure.what());
+        return StatusFailed;
+    }
+}

@@ -1,0 +1,168 @@
+#include "tools/sim/sim_options.h"
+
+#include "tools/sim/baud_rates.h"
+#include "tools/sim/figures.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr std::uint32_t HighestBaud = 4'000'000;
+constexpr long long LongestStepMs = 10'000;
+
+bool parse_whole_number(std::string_view text, long long lowest, long long highest, long long& out) {
+    if (text.empty() || text.front() == '+' || text.front() == '-' || text.front() == ' ') return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(copy.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < lowest || value > highest) return false;
+    out = value;
+    return true;
+}
+
+std::string figure_names() {
+    std::string names;
+    for (const FigureInfo& figure : figure_catalog()) {
+        if (!names.empty()) names += ", ";
+        names += figure.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+const char* const sim_usage =
+    "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--hold] FIGURE\n"
+    "       penrelay-sim [--baud RATE] [--device PATH] [--hold] --replay FILE\n";
+
+std::string sim_help() {
+    std::string text = sim_usage;
+    text +=
+        "Plays a pointing device on a serial line. Without --device it opens a\n"
+        "pseudo-terminal and prints its path on the first line of standard output:\n"
+        "give that path to penrelay as its port. It waits for the carriage return\n"
+        "that penrelay sends when it starts reading, then sends the figure's\n"
+        "serial-mouse packets (or FILE's bytes unchanged) at the line's rate, ten\n"
+        "bit times per byte, and exits.\n"
+        "\n"
+        "Figures:\n";
+    for (const FigureInfo& figure : figure_catalog()) {
+        text += "  ";
+        text += figure.name;
+        text.append(12 - std::min<std::size_t>(figure.name.size(), 11), ' ');
+        text += figure.summary;
+        text += figure.closed ? ", ending where it began\n" : "\n";
+    }
+    text +=
+        "\n"
+        "Options:\n"
+        "  --baud RATE    line speed in bits per second (default 115200). On the\n"
+        "                 pseudo-terminal it only paces the bytes; with --device it\n"
+        "                 must match penrelay's BaudRate setting (57600 unless changed)\n"
+        "  --device PATH  send on this serial device, set to RATE 8N1, instead\n"
+        "  --step MS      at least MS milliseconds between a figure's packets, so a\n"
+        "                 person can watch it drawn (default 8; 0: the line's rate)\n"
+        "  --replay FILE  send FILE's raw bytes instead of a figure\n"
+        "  --hold         keep the line open after sending, until interrupted\n"
+        "  --help         show this text\n"
+        "\n"
+        "Exit status: 0 when everything was sent (with --hold, also when interrupted\n"
+        "afterwards); 1 when the device or FILE cannot be used; 2 for bad arguments;\n"
+        "128+N when signal N ended it before everything was sent (130 for SIGINT,\n"
+        "143 for SIGTERM).\n";
+    return text;
+}
+
+std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& error) {
+    SimOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") {
+            options.help = true;
+            return options;
+        }
+    }
+
+    bool haveStep = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool hasInlineValue = false;
+        if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            hasInlineValue = true;
+        }
+        auto takeValue = [&](std::string_view& into) {
+            if (hasInlineValue) {
+                into = value;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+
+        if (arg == "--hold" && !hasInlineValue) {
+            options.hold = true;
+        } else if (arg == "--baud") {
+            std::string_view text;
+            long long rate = 0;
+            if (!takeValue(text) || !parse_whole_number(text, 1, HighestBaud, rate)) {
+                error = "--baud needs a rate in bits per second, 1 to 4000000";
+                return std::nullopt;
+            }
+            options.baud = static_cast<std::uint32_t>(rate);
+        } else if (arg == "--step") {
+            std::string_view text;
+            long long ms = 0;
+            if (!takeValue(text) || !parse_whole_number(text, 0, LongestStepMs, ms)) {
+                error = "--step needs a number of milliseconds, 0 to 10000";
+                return std::nullopt;
+            }
+            options.step = std::chrono::milliseconds(ms);
+            haveStep = true;
+        } else if (arg == "--device" || arg == "--replay") {
+            std::string_view text;
+            if (!takeValue(text) || text.empty()) {
+                error = std::string(arg) + (arg == "--device" ? " needs a device path" : " needs a file");
+                return std::nullopt;
+            }
+            (arg == "--device" ? options.device : options.replayFile) = std::string(text);
+        } else if (!arg.starts_with("-")) {
+            if (!options.figure.empty()) {
+                error = "only one FIGURE can be given";
+                return std::nullopt;
+            }
+            options.figure = std::string(arg);
+        } else {
+            error = "unknown option " + std::string(argv[i]);
+            return std::nullopt;
+        }
+    }
+
+    if (options.replayFile && !options.figure.empty()) {
+        error = "give either a FIGURE or --replay FILE, not both";
+        return std::nullopt;
+    }
+    if (!options.replayFile && options.figure.empty()) {
+        error = "give a FIGURE (" + figure_names() + ") or --replay FILE";
+        return std::nullopt;
+    }
+    if (!options.figure.empty() && !figure_packets(options.figure)) {
+        error = "unknown figure '" + options.figure + "' (" + figure_names() + ")";
+        return std::nullopt;
+    }
+    if (haveStep && options.replayFile) {
+        error = "--step goes with a FIGURE; a replayed file is sent at the line's rate";
+        return std::nullopt;
+    }
+    if (options.device && !termios_speed(options.baud)) {
+        error = "--baud " + std::to_string(options.baud) + " is not a rate a serial device can be set to";
+        return std::nullopt;
+    }
+    return options;
+}

@@ -1,0 +1,28 @@
+// The simulator's command line.
+#pragma once
+
+#include "tools/sim/line_schedule.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SimOptions {
+    std::uint32_t baud = default_baud;
+    std::optional<std::string> device;      // a serial device instead of a pty of our own
+    std::string figure;                     // empty when replaying
+    std::optional<std::string> replayFile;
+    std::chrono::milliseconds step = default_figure_step;
+    bool hold = false;
+    bool help = false;
+};
+
+// The two usage lines, for a mistake on the command line; the whole help,
+// with the figures and the exit statuses, for --help.
+extern const char* const sim_usage;
+std::string sim_help();
+
+// The options, or nothing with the reason in `error`. --help wins over
+// everything else, as users expect.
+std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& error);
