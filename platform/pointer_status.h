@@ -7,7 +7,9 @@
 
 struct PointerInjectionStatus {
     bool available = false;
-    std::string backend;  // "xtest", "uinput", "user32", or empty when none works
+    // "xtest", "uinput" or "user32": the one in use, also when it has stopped
+    // working; empty when none could be set up.
+    std::string backend;
     std::string problem;  // what is missing, in words for the user
     std::string remedy;   // what the user can do about it
 };

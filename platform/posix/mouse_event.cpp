@@ -1,9 +1,22 @@
-// Placeholder until the XTest and uinput backends land: nothing is injected.
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "platform/posix/pointer_choice.h"
 
-void mouse_event(DWORD, DWORD, DWORD, DWORD, ULONG_PTR) {}
+#include <mutex>
 
-PointerInjectionStatus pointer_injection_status() {
-    return {false, {}, "pointer injection is not built yet", {}};
+namespace {
+// The backend's connection is used by one thread at a time; this also makes
+// the choosing thread's setup visible to the injecting one.
+std::mutex injecting;
+}  // namespace
+
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
+    PointerChoice& choice = process_pointer_choice();
+    if (choice.backend == nullptr) return;
+    const PointerSteps steps = pointer_steps(flags, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+    if (!steps.move && steps.buttonCount == 0) return;
+    std::lock_guard lock(injecting);
+    choice.backend->inject(steps);
 }
+
+PointerInjectionStatus pointer_injection_status() { return pointer_choice_status(process_pointer_choice()); }

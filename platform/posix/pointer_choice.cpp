@@ -1,0 +1,86 @@
+#include "platform/posix/pointer_choice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+std::string environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+PointerChoice chosen(std::unique_ptr<PointerBackend> backend) { return {std::move(backend), {}}; }
+
+// A forced backend that does not work is reported as it is; the user asked
+// for it, so no other is tried.
+PointerChoice forced(std::unique_ptr<PointerBackend> backend) {
+    if (backend->isAvailable()) return chosen(std::move(backend));
+    PointerProblem why = backend->whyNot();
+    why.problem += std::string(" (PENRELAY_POINTER=") + backend->name() + ")";
+    why.remedy += " Or unset PENRELAY_POINTER to let Penrelay choose.";
+    return {nullptr, why};
+}
+
+}  // namespace
+
+PointerEnvironment PointerEnvironment::of_process() {
+    PointerEnvironment environment;
+    environment.display = environment_value("DISPLAY");
+    environment.sessionType = environment_value("XDG_SESSION_TYPE");
+    environment.waylandDisplay = environment_value("WAYLAND_DISPLAY");
+    environment.forced = environment_value("PENRELAY_POINTER");
+    return environment;
+}
+
+PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
+    const std::string force = lower_case(environment.forced);
+    if (force == "xtest") return forced(open_xtest_backend(environment.display, environment.displayDeadline));
+    if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath));
+    if (!force.empty()) {
+        return {nullptr,
+                {"PENRELAY_POINTER is \"" + environment.forced + "\", which names no way of moving the pointer",
+                 "Set PENRELAY_POINTER to xtest or uinput, or unset it to let Penrelay choose."}};
+    }
+
+    // XTest would move only the pointer of X programs under a Wayland compositor.
+    const bool wayland = environment.sessionType == "wayland" || !environment.waylandDisplay.empty();
+    if (wayland) {
+        auto uinput = open_uinput_backend(environment.uinputPath);
+        if (uinput->isAvailable()) return chosen(std::move(uinput));
+        const PointerProblem why = uinput->whyNot();
+        return {nullptr, {"in a Wayland session the pointer can only be moved through uinput, and " + why.problem,
+                          why.remedy}};
+    }
+
+    auto xtest = open_xtest_backend(environment.display, environment.displayDeadline);
+    if (xtest->isAvailable()) return chosen(std::move(xtest));
+    auto uinput = open_uinput_backend(environment.uinputPath);
+    if (uinput->isAvailable()) return chosen(std::move(uinput));
+    const PointerProblem x = xtest->whyNot();
+    const PointerProblem u = uinput->whyNot();
+    return {nullptr, {x.problem + ", and " + u.problem, x.remedy + " Or: " + u.remedy}};
+}
+
+PointerInjectionStatus pointer_choice_status(const PointerChoice& choice) {
+    if (choice.backend == nullptr) return {false, {}, choice.problem.problem, choice.problem.remedy};
+    if (!choice.backend->isAvailable()) {
+        const PointerProblem why = choice.backend->whyNot();
+        return {false, choice.backend->name(), why.problem, why.remedy};
+    }
+    return {true, choice.backend->name(), {}, {}};
+}
+
+PointerChoice& process_pointer_choice() {
+    // Never destroyed: the reader may still inject while the process exits,
+    // and the kernel closes the display connection and the uinput device.
+    static PointerChoice* const choice = new PointerChoice(choose_pointer_backend(PointerEnvironment::of_process()));
+    return *choice;
+}

@@ -1,0 +1,112 @@
+// Pointer events through a virtual pointer made with uinput, for sessions
+// that XTest cannot reach (Wayland, a console). The device is created once,
+// when the backend is chosen, so that the desktop has found it before the
+// first event, and kept for the life of the process.
+#include "platform/posix/pointer_backend.h"
+#include "platform/posix/pointer_uinput_encoding.h"
+
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char DeviceName[] = "Penrelay virtual pointer";
+
+const char* const AccessRemedy =
+    "Install the udev rule that comes with Penrelay, which gives the logged-in user access to "
+    "/dev/uinput, then log out and in again.";
+
+struct EvdevDeleter {
+    void operator()(libevdev* dev) const { libevdev_free(dev); }
+};
+struct UinputDeleter {
+    void operator()(libevdev_uinput* uidev) const { libevdev_uinput_destroy(uidev); }
+};
+
+PointerProblem open_problem(const std::string& path, int error) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return {path + " is missing",
+                "Load the kernel's uinput module (sudo modprobe uinput), then install the udev rule that comes "
+                "with Penrelay and log out and in again."};
+    case EACCES:
+    case EPERM:
+    case EROFS: return {path + " is not writable by this user", AccessRemedy};
+    default: return {"cannot open " + path + ": " + std::strerror(error), AccessRemedy};
+    }
+}
+
+class UinputBackend final : public PointerBackend {
+public:
+    explicit UinputBackend(PointerProblem problem) : problem_(std::move(problem)) {}
+    UinputBackend(int fd, std::unique_ptr<libevdev_uinput, UinputDeleter> device)
+        : fd_(fd), device_(std::move(device)), writeError_(0) {}
+    ~UinputBackend() override {
+        device_.reset();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UinputBackend(const UinputBackend&) = delete;
+    UinputBackend& operator=(const UinputBackend&) = delete;
+
+    const char* name() const override { return "uinput"; }
+    bool isAvailable() const override { return device_ != nullptr && writeError_.load() == 0; }
+
+    PointerProblem whyNot() const override {
+        if (const int error = writeError_.load(); device_ != nullptr && error != 0) {
+            return {std::string("the virtual pointer stopped taking events: ") + std::strerror(error),
+                    "Restart Penrelay."};
+        }
+        return problem_;
+    }
+
+    void inject(const PointerSteps& steps) override {
+        if (!isAvailable()) return;
+        if (!write_uinput_frames(libevdev_uinput_get_fd(device_.get()), steps)) {
+            writeError_.store(errno);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::unique_ptr<libevdev_uinput, UinputDeleter> device_;
+    PointerProblem problem_;
+    std::atomic<int> writeError_{0};  // set by the injecting thread, read by any
+};
+
+}  // namespace
+
+std::unique_ptr<PointerBackend> open_uinput_backend(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::make_unique<UinputBackend>(open_problem(path, errno));
+
+    std::unique_ptr<libevdev, EvdevDeleter> dev(libevdev_new());
+    if (dev == nullptr) {
+        ::close(fd);
+        return std::make_unique<UinputBackend>(PointerProblem{"out of memory", "Restart Penrelay."});
+    }
+    libevdev_set_name(dev.get(), DeviceName);
+    libevdev_set_id_bustype(dev.get(), BUS_VIRTUAL);
+    libevdev_enable_property(dev.get(), INPUT_PROP_POINTER);
+    libevdev_enable_event_code(dev.get(), EV_REL, REL_X, nullptr);
+    libevdev_enable_event_code(dev.get(), EV_REL, REL_Y, nullptr);
+    libevdev_enable_event_code(dev.get(), EV_KEY, BTN_LEFT, nullptr);
+    libevdev_enable_event_code(dev.get(), EV_KEY, BTN_RIGHT, nullptr);
+
+    libevdev_uinput* created = nullptr;
+    const int result = libevdev_uinput_create_from_device(dev.get(), fd, &created);
+    if (result < 0) {
+        ::close(fd);
+        return std::make_unique<UinputBackend>(
+            PointerProblem{"cannot create a virtual pointer through " + path + ": " + std::strerror(-result),
+                           "Check that the kernel supports uinput (see dmesg)."});
+    }
+    return std::make_unique<UinputBackend>(fd, std::unique_ptr<libevdev_uinput, UinputDeleter>(created));
+}

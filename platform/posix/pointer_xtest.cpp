@@ -1,0 +1,86 @@
+// Pointer events through the XTest extension: exact relative motion (no
+// acceleration), left = button 1 and right = button 3 as X numbers them.
+#include "platform/posix/pointer_backend.h"
+#include "platform/posix/x_display_open.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr unsigned XButtonLeft = 1;
+constexpr unsigned XButtonRight = 3;
+
+// XTest carries a motion as 16-bit numbers. Beyond that the pointer is at the
+// edge of any screen anyway, so the clamped motion lands in the same place
+// where the truncated one would fly off the other way.
+int x_motion(std::int32_t delta) {
+    return std::clamp<std::int32_t>(delta, std::numeric_limits<std::int16_t>::min(),
+                                    std::numeric_limits<std::int16_t>::max());
+}
+
+std::string quoted(const std::string& display) { return "\"" + display + "\""; }
+
+class XTestBackend final : public PointerBackend {
+public:
+    XTestBackend(Display* display, PointerProblem problem) : display_(display), problem_(std::move(problem)) {}
+    ~XTestBackend() override {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    XTestBackend(const XTestBackend&) = delete;
+    XTestBackend& operator=(const XTestBackend&) = delete;
+
+    const char* name() const override { return "xtest"; }
+    bool isAvailable() const override { return display_ != nullptr; }
+    PointerProblem whyNot() const override { return problem_; }
+
+    void inject(const PointerSteps& steps) override {
+        if (display_ == nullptr) return;
+        if (steps.move) XTestFakeRelativeMotionEvent(display_, x_motion(steps.dx), x_motion(steps.dy), CurrentTime);
+        for (std::size_t i = 0; i < steps.buttonCount; ++i) {
+            const PointerButtonChange& change = steps.buttons[i];
+            XTestFakeButtonEvent(display_, change.button == PointerButton::Left ? XButtonLeft : XButtonRight,
+                                 change.down ? True : False, CurrentTime);
+        }
+        // Sent now, without a round trip: the reader must not wait for the server.
+        if (steps.move || steps.buttonCount > 0) XFlush(display_);
+    }
+
+private:
+    Display* display_;  // null when not available
+    PointerProblem problem_;
+};
+
+std::unique_ptr<PointerBackend> unavailable(PointerProblem problem) {
+    return std::make_unique<XTestBackend>(nullptr, std::move(problem));
+}
+
+}  // namespace
+
+std::unique_ptr<PointerBackend> open_xtest_backend(const std::string& display, std::chrono::milliseconds deadline) {
+    if (display.empty()) {
+        return unavailable({"no X display: DISPLAY is not set",
+                            "Start Penrelay from an X desktop session, or set DISPLAY to the X display to use."});
+    }
+    const XDisplayOpening opening = open_x_display_within(display, deadline);
+    if (opening.outcome == XDisplayOpening::NoAnswer) {
+        return unavailable({"no X display: DISPLAY " + quoted(display) + " does not answer",
+                            "Check that the X server named by DISPLAY is running and reachable."});
+    }
+    if (opening.outcome == XDisplayOpening::Refused) {
+        return unavailable({"no X display: cannot connect to DISPLAY " + quoted(display),
+                            "Check that the X server named by DISPLAY is running and that this user may "
+                            "connect to it (xauth)."});
+    }
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(opening.display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(opening.display);
+        return unavailable({"the X display " + quoted(display) + " has no XTest extension",
+                            "Enable the XTEST extension of the X server."});
+    }
+    return std::make_unique<XTestBackend>(opening.display, PointerProblem{});
+}

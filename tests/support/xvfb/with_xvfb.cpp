@@ -1,0 +1,74 @@
+// penrelay-with-xvfb: runs a command with DISPLAY set to a private Xvfb
+// server, and stops the server when the command ends. For scripts that need
+// an X server (screenshots, end-to-end runs) without picking a display number.
+#include "xvfb_server.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr char Usage[] =
+    "usage: penrelay-with-xvfb [--screen WxHxD] [--] COMMAND [ARG...]\n"
+    "Runs COMMAND with DISPLAY set to a private Xvfb server.\n"
+    "Exit status: COMMAND's (128+N when signal N ended it); 77 when Xvfb is not\n"
+    "installed; 1 when it does not start or COMMAND cannot be run; 2 for bad arguments.\n";
+
+int usage_error(const char* what) {
+    std::fprintf(stderr, "penrelay-with-xvfb: %s\n%s", what, Usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string screen = "1280x1024x24";
+    int first = 1;
+    while (first < argc && argv[first][0] == '-') {
+        const std::string option = argv[first];
+        if (option == "--") {
+            ++first;
+            break;
+        }
+        if (option == "--help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (option != "--screen") return usage_error(("unknown option " + option).c_str());
+        if (first + 1 >= argc) return usage_error("--screen needs a value such as 1280x1024x24");
+        screen = argv[first + 1];
+        first += 2;
+    }
+    if (first >= argc) return usage_error("no command given");
+
+    if (!XvfbServer::installed()) {
+        std::fputs("penrelay-with-xvfb: Xvfb is not installed\n", stderr);
+        return 77;
+    }
+    XvfbServer server;
+    if (!server.start(screen)) {
+        std::fprintf(stderr, "penrelay-with-xvfb: %s\n", server.error().c_str());
+        return 1;
+    }
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, argv[first], nullptr, nullptr, argv + first, environ);
+    if (spawned != 0) {
+        std::fprintf(stderr, "penrelay-with-xvfb: cannot run %s: %s\n", argv[first], std::strerror(spawned));
+        return 1;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    server.stop();
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
