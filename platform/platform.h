@@ -167,6 +167,8 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInf
 
 // ---- process services -----------------------------------------------------
 
+constexpr DWORD ERROR_NOT_OWNER = 288;
+
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 BOOL Beep(DWORD frequency, DWORD duration);

@@ -1,0 +1,158 @@
+#include "platform/posix/profile_text.h"
+
+#include <algorithm>
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// "[name]" with anything after the closing bracket ignored.
+std::optional<std::string_view> section_name(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    std::size_t close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyLine> key_line(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return KeyLine{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+}
+
+std::string_view unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace
+
+ProfileText::ProfileText(std::string_view text) : newline_("\n") {
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        Line line;
+        if (nl == std::string_view::npos) {
+            line.body = std::string(text);
+            text = {};
+        } else {
+            std::size_t body_end = (nl > 0 && text[nl - 1] == '\r') ? nl - 1 : nl;
+            line.body = std::string(text.substr(0, body_end));
+            line.end = std::string(text.substr(body_end, nl + 1 - body_end));
+            text.remove_prefix(nl + 1);
+        }
+        lines_.push_back(std::move(line));
+    }
+    if (!lines_.empty() && !lines_.front().end.empty()) newline_ = lines_.front().end;
+}
+
+std::optional<ProfileText::SectionRange> ProfileText::find_section(std::string_view section) const {
+    section = trim(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        auto name = section_name(lines_[i].body);
+        if (!name || !same_name(*name, section)) continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !section_name(lines_[end].body)) ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ProfileText::find_key(const SectionRange& range, std::string_view key) const {
+    key = trim(key);
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        auto kv = key_line(lines_[i].body);
+        if (kv && same_name(kv->key, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProfileText::value(std::string_view section, std::string_view key) const {
+    auto range = find_section(section);
+    if (!range) return std::nullopt;
+    auto at = find_key(*range, key);
+    if (!at) return std::nullopt;
+    return std::string(unquote(key_line(lines_[*at].body)->value));
+}
+
+void ProfileText::insert_line(std::size_t at, std::string body) {
+    // The line before the new one may be a last line without an ending.
+    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(body), newline_});
+}
+
+void ProfileText::set(std::string_view section, std::string_view key, std::string_view value) {
+    auto range = find_section(section);
+    if (!range) {
+        if (!lines_.empty() && !trim(lines_.back().body).empty()) insert_line(lines_.size(), "");
+        insert_line(lines_.size(), "[" + std::string(trim(section)) + "]");
+        insert_line(lines_.size(), std::string(trim(key)) + "=" + std::string(value));
+        return;
+    }
+    if (auto at = find_key(*range, key)) {
+        // Keep the key as the file spells it.
+        std::string spelled(key_line(lines_[*at].body)->key);
+        lines_[*at].body = spelled + "=" + std::string(value);
+        return;
+    }
+    std::size_t after = range->header;
+    for (std::size_t i = range->header + 1; i < range->end; ++i)
+        if (key_line(lines_[i].body)) after = i;
+    insert_line(after + 1, std::string(trim(key)) + "=" + std::string(value));
+}
+
+void ProfileText::remove_key(std::string_view section, std::string_view key) {
+    auto range = find_section(section);
+    if (!range) return;
+    if (auto at = find_key(*range, key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+}
+
+void ProfileText::remove_section(std::string_view section) {
+    auto range = find_section(section);
+    if (!range) return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
+}
+
+std::string ProfileText::text() const {
+    std::string out;
+    for (const Line& line : lines_) {
+        out += line.body;
+        out += line.end;
+    }
+    return out;
+}
+
+bool profile_section_writable(std::string_view section) {
+    return !has_line_break(section) && section.find(']') == std::string_view::npos;
+}
+
+bool profile_key_writable(std::string_view key) {
+    std::string_view k = trim(key);
+    return !has_line_break(key) && !k.empty() && k.find('=') == std::string_view::npos && k.front() != '[' &&
+           k.front() != ';';
+}
+
+bool profile_value_writable(std::string_view value) { return !has_line_break(value); }

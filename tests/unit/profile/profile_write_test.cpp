@@ -1,0 +1,141 @@
+// Writing values into settings files on disk: the one line that changes
+// changes, everything else stays as it was.
+#include "platform/platform.h"
+#include "temp_folder.h"
+#include "vcl/IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    const char* section;
+    const char* key;    // nullptr removes the section
+    const char* value;  // nullptr removes the key
+    std::optional<std::string> after;   // nullopt: still no file
+};
+
+std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.name; }
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(ProfileWrite, ChangesOnlyThatKey) {
+    const WriteCase& c = GetParam();
+    const std::string path = folder.file("penrelay.INI");
+    if (c.before) write_text_file(path, *c.before);
+
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str())) << GetLastError();
+    if (!c.after) {
+        EXPECT_FALSE(std::filesystem::exists(path));
+        return;
+    }
+    EXPECT_EQ(read_text_file(path), *c.after);
+}
+
+const std::string kKept = "; Penrelay settings\n"
+                          "[config]\n"
+                          "Port=COM1\n"
+                          "  ; the device is fast\n"
+                          "BaudRate = 115200\n"
+                          "\n"
+                          "[window]\n"
+                          "left=10\n"
+                          "a line that is no key\n"
+                          "# another comment style\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileWrite,
+    ::testing::Values(
+        WriteCase{"missing_file_created", std::nullopt, "config", "Port", "COM1", "[config]\nPort=COM1\n"},
+        WriteCase{"empty_file", "", "config", "Port", "COM1", "[config]\nPort=COM1\n"},
+        WriteCase{"section_appended_after_others", "[other]\nx=1\n", "config", "Port", "COM1",
+                  "[other]\nx=1\n\n[config]\nPort=COM1\n"},
+        WriteCase{"last_line_without_break", "[other]\nx=1", "config", "Port", "COM1",
+                  "[other]\nx=1\n\n[config]\nPort=COM1\n"},
+        WriteCase{"value_replaced_rest_kept", kKept, "config", "Port", "COM2",
+                  "; Penrelay settings\n[config]\nPort=COM2\n  ; the device is fast\nBaudRate = 115200\n\n"
+                  "[window]\nleft=10\na line that is no key\n# another comment style\n"},
+        WriteCase{"key_added_after_last_key_of_section", kKept, "config", "ScalingFactor", "5",
+                  "; Penrelay settings\n[config]\nPort=COM1\n  ; the device is fast\nBaudRate = 115200\n"
+                  "ScalingFactor=5\n\n[window]\nleft=10\na line that is no key\n# another comment style\n"},
+        WriteCase{"spaced_key_rewritten", kKept, "config", "BaudRate", "9600",
+                  "; Penrelay settings\n[config]\nPort=COM1\n  ; the device is fast\nBaudRate=9600\n\n"
+                  "[window]\nleft=10\na line that is no key\n# another comment style\n"},
+        WriteCase{"case_differs_file_spelling_kept", "[CONFIG]\nPORT=COM1\n", "config", "Port", "COM4",
+                  "[CONFIG]\nPORT=COM4\n"},
+        WriteCase{"key_added_to_empty_section", "[config]\n[other]\nx=1\n", "config", "Port", "COM1",
+                  "[config]\nPort=COM1\n[other]\nx=1\n"},
+        WriteCase{"crlf_file_stays_crlf", "[config]\r\nPort=COM1\r\n", "config", "BaudRate", "57600",
+                  "[config]\r\nPort=COM1\r\nBaudRate=57600\r\n"},
+        WriteCase{"empty_value", "[config]\nPort=COM1\n", "config", "Port", "", "[config]\nPort=\n"},
+        WriteCase{"only_first_of_two_keys", "[config]\nPort=A\nPort=B\n", "config", "Port", "C",
+                  "[config]\nPort=C\nPort=B\n"},
+        WriteCase{"key_removed", "[config]\nPort=COM1\nBaudRate=1\n", "config", "Port", nullptr,
+                  "[config]\nBaudRate=1\n"},
+        WriteCase{"section_removed", "[a]\nx=1\n[config]\nPort=COM1\n; note\n[b]\ny=2\n", "config", nullptr, nullptr,
+                  "[a]\nx=1\n[b]\ny=2\n"},
+        WriteCase{"removal_from_missing_file_creates_nothing", std::nullopt, "config", "Port", nullptr,
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileRoundTrip, SettingsWrittenInOrderReadBack) {
+    TempFolder folder;
+    TIniFile ini(folder.file("penrelay.INI"));
+    ini.WriteString("config", "Port", "COM1");
+    ini.WriteString("config", "BaudRate", "57600");
+    ini.WriteString("config", "ScalingFactor", "1");
+    EXPECT_EQ(read_text_file(ini.FileName), "[config]\nPort=COM1\nBaudRate=57600\nScalingFactor=1\n");
+    EXPECT_EQ(ini.ReadString("config", "BaudRate", ""), "57600");
+}
+
+TEST(ProfileRoundTrip, ValueOf3000CharactersIsStoredWhole) {
+    TempFolder folder;
+    TIniFile ini(folder.file("penrelay.INI"));
+    const std::string value(3000, 'v');
+    ini.WriteString("config", "Port", value);
+    EXPECT_EQ(read_text_file(ini.FileName), "[config]\nPort=" + value + "\n");
+    EXPECT_EQ(ini.ReadString("config", "Port", ""), value.substr(0, 2047));
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.name; }
+
+class ProfileRefusedWrite : public ::testing::TestWithParam<RefusedCase> {};
+
+// Such a write would add lines of its own to the file, or could not be read back.
+TEST_P(ProfileRefusedWrite, LeavesFileAlone) {
+    const RefusedCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("penrelay.INI");
+    write_text_file(path, "[config]\nPort=COM1\n");
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(read_text_file(path), "[config]\nPort=COM1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProfileRefusedWrite,
+                         ::testing::Values(RefusedCase{"line_break_in_value", "config", "Port", "COM1\n[evil]"},
+                                           RefusedCase{"carriage_return_in_value", "config", "Port", "a\rb"},
+                                           RefusedCase{"line_break_in_key", "config", "Po\nrt", "1"},
+                                           RefusedCase{"equals_in_key", "config", "a=b", "1"},
+                                           RefusedCase{"empty_key", "config", "", "1"},
+                                           RefusedCase{"comment_key", "config", ";Port", "1"},
+                                           RefusedCase{"bracket_in_section", "con]fig", "Port", "1"},
+                                           RefusedCase{"null_section", nullptr, "Port", "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

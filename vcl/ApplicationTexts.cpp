@@ -1,0 +1,24 @@
+#include "vcl/ApplicationTexts.h"
+
+#include "vcl/SysUtils.h"
+
+namespace {
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string application_title(std::string_view executable) {
+    std::string title = ExtractFileName(executable);
+    title = title.substr(0, title.find('.'));
+    for (std::size_t i = 0; i < title.size(); ++i) title[i] = i == 0 ? ascii_upper(title[i]) : ascii_lower(title[i]);
+    return title;
+}
+
+std::string error_box_text(std::string_view message) {
+    std::string text(message);
+    // Characters compare as unsigned bytes, so any non-ASCII ending sorts after '.'.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+    return text;
+}
