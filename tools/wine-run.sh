@@ -89,13 +89,16 @@ start_server
 wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
 
 socat_pid=
+holder_pid=
 cleanup() {
-  if [ -n "$socat_pid" ]; then
-    kill "$socat_pid" 2>/dev/null || true
-    wait "$socat_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in $holder_pid $socat_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 take_port_pair() {
   local k
@@ -126,6 +129,12 @@ if command -v socat >/dev/null; then
     sleep 0.05
   done
   if [ -e "$ports/com$a" ] && [ -e "$ports/com$b" ]; then
+    # A pty whose slave nobody holds reads as hung up on its master, and socat
+    # ends at that: hold both slaves for the run, so that the program can
+    # close and reopen its port. (A child of ours, never a session leader, so
+    # the ptys do not become its controlling terminal.)
+    sleep infinity 5<>"$ports/com$a" 6<>"$ports/com$b" </dev/null >/dev/null 2>&1 9>&- &
+    holder_pid=$!
     export PENRELAY_WINE_PORT=COM$a PENRELAY_WINE_DEVICE_PORT=COM$b
   else
     echo "wine-run: socat made no ptys (see $dir/socat.log); serial tests will skip" >&2

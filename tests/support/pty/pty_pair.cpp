@@ -80,3 +80,5 @@ Bytes PtyPair::Read(std::size_t count, std::chrono::milliseconds deadline) {
 }
 
 Bytes PtyPair::ReadFor(std::chrono::milliseconds window) { return Read(SIZE_MAX, window); }
+
+std::string missing_port_name() { return "/dev/penrelay-no-such-device"; }

@@ -41,3 +41,6 @@ private:
     int slave = -1;
     std::string slavePath;
 };
+
+// A port name that names no device here, for tests of a missing device.
+std::string missing_port_name();

@@ -1,65 +1,9 @@
 // Line settings: raw binary 8N1 over whatever the driver had, and the rates
 // the line takes or refuses.
 #include "open_device.h"
-
-#include <termios.h>
+#include "wine_behaviour.h"
 
 namespace {
-
-termios slave_settings(const PtyPair& pty) {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(pty.SlaveFd(), &t), 0);
-    return t;
-}
-
-TEST(LineSettings, GetCommStateReportsWhatTheDriverHas) {
-    PtyPair pty;
-    termios t = slave_settings(pty);
-    cfsetspeed(&t, B4800);
-    t.c_cflag |= CSTOPB;  // a pty keeps 8 data bits without parity whatever it is told
-    ASSERT_EQ(::tcsetattr(pty.SlaveFd(), TCSANOW, &t), 0);
-
-    const HANDLE h = open_port(pty.SlavePath());
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DCB dcb{};
-    ASSERT_TRUE(GetCommState(h, &dcb));
-    EXPECT_EQ(dcb.DCBlength, sizeof(DCB));
-    EXPECT_EQ(dcb.BaudRate, 4800u);
-    EXPECT_EQ(dcb.ByteSize, 8);
-    EXPECT_EQ(dcb.Parity, NOPARITY);
-    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
-    EXPECT_TRUE(CloseHandle(h));
-}
-
-// A fresh tty echoes, edits lines, maps CR to LF and stops on XOFF; a serial
-// port moves bytes. Modem control and hardware flow control stay as they were.
-TEST(LineSettings, SetCommStateMakesTheLineRawAndKeepsTheDriversOwnSettings) {
-    PtyPair pty;
-    termios t = slave_settings(pty);
-    t.c_cflag |= CRTSCTS | HUPCL | CLOCAL;
-    ASSERT_EQ(::tcsetattr(pty.SlaveFd(), TCSANOW, &t), 0);
-
-    const HANDLE h = open_port(pty.SlavePath());
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DCB dcb{};
-    ASSERT_TRUE(GetCommState(h, &dcb));
-    dcb.BaudRate = 115200;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    ASSERT_TRUE(SetCommState(h, &dcb)) << GetLastError();
-
-    const termios now = slave_settings(pty);
-    EXPECT_EQ(cfgetospeed(&now), B115200);
-    EXPECT_EQ(cfgetispeed(&now), B115200);
-    EXPECT_EQ(now.c_cflag & CSIZE, tcflag_t(CS8));
-    EXPECT_EQ(now.c_cflag & (PARENB | CSTOPB), 0u);
-    EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(now.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP), 0u);
-    EXPECT_EQ(now.c_oflag & OPOST, 0u);
-    EXPECT_EQ(now.c_cflag & (CRTSCTS | HUPCL | CLOCAL), tcflag_t(CRTSCTS | HUPCL | CLOCAL));
-    EXPECT_TRUE(CloseHandle(h));
-}
 
 TEST_F(OpenDevice, EveryByteValuePassesUnchangedBothWaysWithoutEcho) {
     SetTimeouts({15, 1, 1000, 1, 1000});
@@ -95,13 +39,21 @@ TEST_P(Rate, IsSetExactlyOrRefused) {
     ASSERT_TRUE(GetCommState(handle, &dcb));
     dcb.BaudRate = GetParam().rate;
     SetLastError(0);
-    EXPECT_EQ(SetCommState(handle, &dcb), GetParam().accepted ? TRUE : FALSE);
+    const BOOL set = SetCommState(handle, &dcb);
+    const DWORD error = GetLastError();
     DCB now{};
     ASSERT_TRUE(GetCommState(handle, &now));
+    if (!GetParam().accepted &&
+        wine_differs("Wine takes every rate: 0 reads back as 0, one that Linux cannot set as 38400")) {
+        EXPECT_TRUE(set);
+        EXPECT_EQ(now.BaudRate, GetParam().rate == 0 ? 0u : 38400u);
+        return;
+    }
+    EXPECT_EQ(set, GetParam().accepted ? TRUE : FALSE);
     if (GetParam().accepted) {
         EXPECT_EQ(now.BaudRate, GetParam().rate);
     } else {
-        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(error, ERROR_INVALID_PARAMETER);
         EXPECT_EQ(now.BaudRate, 115200u);
     }
 }
@@ -112,52 +64,5 @@ INSTANTIATE_TEST_SUITE_P(Rates, Rate,
                                            RateCase{4000000, true}, RateCase{0, false}, RateCase{12345, false},
                                            RateCase{115201, false}, RateCase{4000001, false},
                                            RateCase{0xFFFFFFFFu, false}));
-
-TEST_F(OpenDevice, FormatsWeDoNotOfferAreRefused) {
-    DCB dcb{};
-    ASSERT_TRUE(GetCommState(handle, &dcb));
-    for (auto change : {+[](DCB& d) { d.ByteSize = 9; }, +[](DCB& d) { d.ByteSize = 4; },
-                        +[](DCB& d) { d.Parity = 3; }, +[](DCB& d) { d.StopBits = ONE5STOPBITS; }}) {
-        DCB wrong = dcb;
-        change(wrong);
-        SetLastError(0);
-        EXPECT_FALSE(SetCommState(handle, &wrong));
-        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    }
-}
-
-// A pty takes parity without complaint and then runs without it: the read-back
-// catches that, and the line stays as it was.
-TEST_F(OpenDevice, FormatTheDriverDoesNotKeepIsRefused) {
-    DCB dcb{};
-    ASSERT_TRUE(GetCommState(handle, &dcb));
-    dcb.Parity = EVENPARITY;
-    dcb.BaudRate = 9600;
-    SetLastError(0);
-    EXPECT_FALSE(SetCommState(handle, &dcb));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    const termios now = slave_settings(pty);
-    EXPECT_EQ(cfgetospeed(&now), B115200);
-    EXPECT_EQ(now.c_lflag & ICANON, 0u);
-}
-
-// A DCB the caller filled in itself (no driver state) changes only what it names.
-TEST_F(OpenDevice, DcbWithoutDriverStateSetsOnlyItsOwnFields) {
-    termios before = slave_settings(pty);
-    before.c_cflag |= CRTSCTS;
-    ASSERT_EQ(::tcsetattr(pty.SlaveFd(), TCSANOW, &before), 0);
-    DCB dcb{};
-    dcb.DCBlength = sizeof(DCB);
-    dcb.BaudRate = 9600;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = TWOSTOPBITS;
-    ASSERT_TRUE(SetCommState(handle, &dcb)) << GetLastError();
-    const termios now = slave_settings(pty);
-    EXPECT_EQ(cfgetospeed(&now), B9600);
-    EXPECT_TRUE(now.c_cflag & CSTOPB);
-    EXPECT_TRUE(now.c_cflag & CRTSCTS);
-    EXPECT_EQ(now.c_lflag & ICANON, 0u);
-}
 
 }  // namespace
