@@ -178,6 +178,14 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 constexpr INT SW_SHOWDEFAULT = 10;
+constexpr INT SE_ERR_FNF = 2;
+constexpr INT SE_ERR_NOASSOC = 31;
+// Only the operation "open" (or none, which means it) on one address or file,
+// without parameters or working folder: hands it to the desktop's opener
+// (xdg-open) as its one argument, without a shell, and returns without
+// waiting. The result is above 32 when the opener was started; otherwise it
+// is SE_ERR_FNF when no file was given and SE_ERR_NOASSOC for anything else
+// (no opener installed among them), with the cause in GetLastError.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
 

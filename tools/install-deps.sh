@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool x11-utils netpbm
   # fonts for the forms (offscreen and Xvfb)
   fonts-dejavu-core fontconfig
+  fonts-liberation2   # metric-compatible stand-in for the forms' Windows sans fonts
 )
 
 if [ "${PENRELAY_WITH_WINE:-1}" = 1 ]; then

@@ -1,0 +1,272 @@
+// The port settings dialog: preselection and read-back of port and baud rate,
+// the ways of closing it, and its stored layout.
+#include <QComboBox>
+#include <QTest>
+
+#include "dialogs/commsettings.h"
+#include "form_inspection.h"
+#include "layout_check.h"
+#include "modal_driver.h"
+#include "vcl/Controls.h"
+
+// How a closing test ends the showing.
+enum class Close { ClickOk, ClickCancel, Key, CloseRequest };
+Q_DECLARE_METATYPE(Close)
+
+class CommSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithNothingSelected();
+    void showPort_data();
+    void showPort();
+    void showBaud_data();
+    void showBaud();
+    void baudEntriesStandForTheirRates();
+    void closing_data();
+    void closing();
+    void okWithNothingChosenGivesEmptyPortAndRateZero();
+    void pickingTheEmptyBaudEntryGivesRateZero();
+    void storedLayout_data();
+    void storedLayout();
+    void formAsStored();
+    void layoutIsTidy();
+};
+
+namespace {
+
+QComboBox* box(TCommSettingsForm& form, const char* name) { return form.findChild<QComboBox*>(name); }
+
+}  // namespace
+
+void CommSettingsTest::startsWithNothingSelected() {
+    TCommSettingsForm form;
+    QCOMPARE(box(form, "PortBox")->currentIndex(), -1);
+    QCOMPARE(box(form, "BaudBox")->currentIndex(), -1);
+    QCOMPARE(form.ChosenPort(), QString());
+    QCOMPARE(form.ChosenBaud(), 0);
+}
+
+void CommSettingsTest::showPort_data() {
+    QTest::addColumn<QString>("before");  // shown first, to see that a miss clears it
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("listed") << "" << "COM1" << 0 << "COM1";
+    QTest::newRow("small letters") << "" << "com2" << 1 << "COM2";
+    QTest::newRow("mixed case") << "" << "cOm5" << 4 << "COM5";
+    QTest::newRow("last entry") << "" << "COM8" << 7 << "COM8";
+    QTest::newRow("not listed") << "" << "COM9" << -1 << "";
+    QTest::newRow("empty") << "" << "" << -1 << "";
+    QTest::newRow("leading blank") << "" << " COM1" << -1 << "";
+    QTest::newRow("only a prefix") << "" << "COM" << -1 << "";
+    QTest::newRow("longer name") << "" << "COM10" << -1 << "";
+    QTest::newRow("device path") << "" << "/dev/ttyS0" << -1 << "";
+    QTest::newRow("miss clears a selection") << "COM3" << "COM9" << -1 << "";
+    QTest::newRow("hit replaces a selection") << "COM3" << "com6" << 5 << "COM6";
+}
+
+void CommSettingsTest::showPort() {
+    QFETCH(QString, before);
+    QFETCH(QString, port);
+    QFETCH(int, index);
+    QFETCH(QString, chosen);
+    TCommSettingsForm form;
+    if (!before.isEmpty()) form.ShowPort(before);
+    form.ShowPort(port);
+    QCOMPARE(box(form, "PortBox")->currentIndex(), index);
+    QCOMPARE(box(form, "PortBox")->currentText(), chosen);
+    QCOMPARE(form.ChosenPort(), chosen);
+}
+
+void CommSettingsTest::showBaud_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("1200") << 0 << 1200 << 0 << 1200;
+    QTest::newRow("19200") << 0 << 19200 << 4 << 19200;
+    QTest::newRow("57600") << 0 << 57600 << 5 << 57600;
+    QTest::newRow("115200") << 0 << 115200 << 6 << 115200;
+    QTest::newRow("38400 is not offered") << 0 << 38400 << -1 << 0;
+    QTest::newRow("0 never picks the empty entry") << 0 << 0 << -1 << 0;
+    QTest::newRow("110") << 0 << 110 << -1 << 0;
+    QTest::newRow("negative") << 0 << -1200 << -1 << 0;
+    QTest::newRow("miss clears a selection") << 9600 << 38400 << -1 << 0;
+}
+
+void CommSettingsTest::showBaud() {
+    QFETCH(int, before);
+    QFETCH(int, rate);
+    QFETCH(int, index);
+    QFETCH(int, chosen);
+    TCommSettingsForm form;
+    if (before != 0) form.ShowBaud(before);
+    form.ShowBaud(rate);
+    QCOMPARE(box(form, "BaudBox")->currentIndex(), index);
+    QCOMPARE(form.ChosenBaud(), chosen);
+}
+
+// The rate comes from a table by index, the text from the layout: the two
+// must agree, entry by entry, and there is no 38400.
+void CommSettingsTest::baudEntriesStandForTheirRates() {
+    TCommSettingsForm form;
+    QComboBox* baud = box(form, "BaudBox");
+    QCOMPARE(baud->count(), 8);
+    for (int i = 0; i < 7; ++i) {
+        baud->setCurrentIndex(i);
+        QCOMPARE(QString::number(form.ChosenBaud()), baud->itemText(i));
+    }
+    baud->setCurrentIndex(7);
+    QCOMPARE(baud->itemText(7), QString());
+    QCOMPARE(form.ChosenBaud(), 0);
+}
+
+void CommSettingsTest::closing_data() {
+    QTest::addColumn<Close>("how");
+    QTest::addColumn<QString>("focus");  // the component with the focus first
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("OK button") << Close::ClickOk << "PortBox" << 0 << mrOk;
+    QTest::newRow("Enter in the port box") << Close::Key << "PortBox" << int(Qt::Key_Return) << mrOk;
+    QTest::newRow("keypad Enter in the baud box") << Close::Key << "BaudBox" << int(Qt::Key_Enter) << mrOk;
+    QTest::newRow("Enter on OK") << Close::Key << "BitBtn1" << int(Qt::Key_Return) << mrOk;
+    QTest::newRow("Enter on Cancel") << Close::Key << "BitBtn2" << int(Qt::Key_Return) << mrCancel;
+    QTest::newRow("Cancel button") << Close::ClickCancel << "PortBox" << 0 << mrCancel;
+    QTest::newRow("Esc in the port box") << Close::Key << "PortBox" << int(Qt::Key_Escape) << mrCancel;
+    QTest::newRow("Esc on OK") << Close::Key << "BitBtn1" << int(Qt::Key_Escape) << mrCancel;
+    QTest::newRow("close request") << Close::CloseRequest << "PortBox" << 0 << mrCancel;
+}
+
+void CommSettingsTest::closing() {
+    QFETCH(Close, how);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, result);
+
+    TCommSettingsForm form;
+    form.ShowPort("COM2");
+    form.ShowBaud(9600);
+    const TModalResult got = run_modal(form, [&](TForm& shown) {
+        QWidget* target = shown.findChild<QWidget*>(focus);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        switch (how) {
+        case Close::ClickOk: QTest::mouseClick(shown.findChild<QWidget*>("BitBtn1"), Qt::LeftButton); break;
+        case Close::ClickCancel: QTest::mouseClick(shown.findChild<QWidget*>("BitBtn2"), Qt::LeftButton); break;
+        case Close::Key: press_key(&shown, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier); break;
+        case Close::CloseRequest: request_close(&shown); break;
+        }
+    });
+    QVERIFY(!modal_left_open());
+    QCOMPARE(got, result);
+    // Closing changes nothing that the caller reads back.
+    QCOMPARE(form.ChosenPort(), QStringLiteral("COM2"));
+    QCOMPARE(form.ChosenBaud(), 9600);
+}
+
+void CommSettingsTest::okWithNothingChosenGivesEmptyPortAndRateZero() {
+    TCommSettingsForm form;
+    form.ShowPort("COM9");
+    form.ShowBaud(38400);
+    const TModalResult got = run_modal(form, [](TForm& shown) { press_key(&shown, Qt::Key_Return); });
+    QVERIFY(!modal_left_open());
+    QCOMPARE(got, mrOk);
+    QCOMPARE(form.ChosenPort(), QString());
+    QCOMPARE(form.ChosenBaud(), 0);
+}
+
+void CommSettingsTest::pickingTheEmptyBaudEntryGivesRateZero() {
+    TCommSettingsForm form;
+    form.ShowPort("COM1");
+    form.ShowBaud(115200);
+    QCOMPARE(form.ChosenBaud(), 115200);
+    const TModalResult got = run_modal(form, [](TForm& shown) {
+        auto* baud = shown.findChild<QComboBox*>("BaudBox");
+        baud->setFocus();
+        QTRY_VERIFY(baud->hasFocus());
+        press_key(&shown, Qt::Key_Down);  // from "115200" to the empty entry below it
+        QCOMPARE(baud->currentIndex(), 7);
+        press_key(&shown, Qt::Key_Return);
+    });
+    QVERIFY(!modal_left_open());
+    QCOMPARE(got, mrOk);
+    QCOMPARE(form.ChosenPort(), QStringLiteral("COM1"));
+    QCOMPARE(form.ChosenBaud(), 0);
+}
+
+void CommSettingsTest::storedLayout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("geometry");  // labels: their size is that of their text
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("tabOrder");  // -1: takes no focus
+
+    QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(15, 14, 19, 13) << "Port" << -1;
+    QTest::newRow("PortBox") << "PortBox" << "QComboBox" << QRect(95, 10, 145, 21) << "" << 0;
+    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(15, 59, 51, 13) << "Baud Rate" << -1;
+    QTest::newRow("BaudBox") << "BaudBox" << "QComboBox" << QRect(95, 55, 145, 21) << "" << 1;
+    QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(5, 104, 245, 9) << "" << -1;
+    QTest::newRow("BitBtn1") << "BitBtn1" << "TBitBtn" << QRect(25, 120, 75, 25) << "&OK" << 2;
+    QTest::newRow("BitBtn2") << "BitBtn2" << "TBitBtn" << QRect(155, 120, 75, 25) << "Cancel" << 3;
+}
+
+void CommSettingsTest::storedLayout() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(int, tabOrder);
+
+    TCommSettingsForm form;
+    const QString mismatch = component_mismatch(&form, name, className, geometry, caption);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(tab_chain(&form).indexOf(name), tabOrder);
+}
+
+void CommSettingsTest::formAsStored() {
+    TCommSettingsForm form;
+    QCOMPARE(form.objectName(), QStringLiteral("CommSettingsForm"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Port Settings"));
+    QCOMPARE(form.size(), QSize(255, 155));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.pos(), QPoint(376, 243));
+    QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(form.findChild<QWidget*>("PortBox")->font().pixelSize(), 11);
+
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    for (const char* name : {"PortBox", "BaudBox"}) QVERIFY(!box(form, name)->isEditable());
+    QStringList ports;
+    for (int i = 0; i < box(form, "PortBox")->count(); ++i) ports << box(form, "PortBox")->itemText(i);
+    QCOMPARE(ports, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+
+    auto* bevel = form.findChild<TBevel*>("Bevel1");
+    QCOMPARE(bevel->shape(), TBevel::bsTopLine);
+    QCOMPARE(bevel->bevelStyle(), TBevel::bsRaised);
+    auto* ok = form.findChild<TBitBtn*>("BitBtn1");
+    auto* cancel = form.findChild<TBitBtn*>("BitBtn2");
+    QCOMPARE(ok->kind(), TBitBtn::bkOK);
+    QCOMPARE(cancel->kind(), TBitBtn::bkCancel);
+    QVERIFY(ok->isDefault());
+    QVERIFY(cancel->cancel());
+    QVERIFY(!ok->icon().isNull());
+    QVERIFY(!cancel->icon().isNull());
+}
+
+void CommSettingsTest::layoutIsTidy() {
+    TCommSettingsForm form;
+    const QStringList problems = layout_problems(&form);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+}
+
+QTEST_MAIN(CommSettingsTest)
+#include "commsettings_test.moc"

@@ -1,0 +1,19 @@
+// Decoding of the program's JPEG pictures through libjpeg.
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+
+struct DecodedJpeg {
+    QImage image;              // null when decoding failed
+    bool progressive = false;  // the data use progressive scans
+    QString error;             // what went wrong, empty on success
+
+    bool ok() const { return !image.isNull(); }
+};
+
+// Decodes baseline and progressive JPEG data into a greyscale or RGB image.
+// Damaged data fail as a whole, with libjpeg's description of the damage:
+// no partly grey picture comes back.
+DecodedJpeg decode_jpeg(QByteArrayView data);
