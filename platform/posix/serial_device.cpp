@@ -43,8 +43,12 @@ const bool registered = register_handle_kind({"serial device", &is_serial_device
 
 }  // namespace
 
-SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, LineErrorCounts countsAtOpen)
-    : fd_(fd), isTerminal_(isTerminal), exclusive_(exclusive), counts_(countsAtOpen) {}
+SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<LineErrorCounts> countsAtOpen)
+    : fd_(fd),
+      isTerminal_(isTerminal),
+      exclusive_(exclusive),
+      hasCounters_(countsAtOpen.has_value()),
+      counts_(countsAtOpen.value_or(LineErrorCounts{})) {}
 
 SerialDevice::~SerialDevice() {
     const int fd = fd_.load();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The driver's cumulative line-error counters (TIOCGICOUNT).
 struct LineErrorCounts {
@@ -21,7 +22,8 @@ struct LineErrorCounts {
 class SerialDevice {
 public:
     // Takes over fd. exclusive: TIOCEXCL was set and is taken back on close.
-    SerialDevice(int fd, bool isTerminal, bool exclusive, LineErrorCounts countsAtOpen);
+    // countsAtOpen: nothing when the driver keeps no error counters.
+    SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<LineErrorCounts> countsAtOpen);
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -29,6 +31,7 @@ public:
     // -1 once closed, so a late user gets EBADF rather than a reused descriptor.
     int fd() const { return fd_.load(); }
     bool is_terminal() const { return isTerminal_; }
+    bool has_error_counters() const { return hasCounters_; }
 
     COMMTIMEOUTS timeouts() const;
     void set_timeouts(const COMMTIMEOUTS& timeouts);
@@ -44,6 +47,7 @@ private:
     std::atomic<int> fd_;
     const bool isTerminal_;
     const bool exclusive_;
+    const bool hasCounters_;
     // The window's thread sets the time-outs, the reader's thread reads them.
     mutable std::mutex lock_;
     COMMTIMEOUTS timeouts_{};

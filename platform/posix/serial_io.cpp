@@ -134,9 +134,11 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT stat) {
 
     // Reading the counters is what clears the error state: the next call
     // reports only errors counted after this one.
-    const LineErrorCounts now = read_line_error_counts(fd);
-    const LineErrorCounts before = device->exchange_counts(now);
-    if (errors != nullptr) *errors = line_errors_between(before, now);
+    DWORD found = 0;
+    if (device->has_error_counters()) {
+        if (const auto now = read_line_error_counts(fd)) found = line_errors_between(device->exchange_counts(*now), *now);
+    }
+    if (errors != nullptr) *errors = found;
 
     if (stat != nullptr) {
         int unsent = 0;

@@ -3,10 +3,10 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
-LineErrorCounts read_line_error_counts(int fd) {
+std::optional<LineErrorCounts> read_line_error_counts(int fd) {
     serial_icounter_struct counters{};
-    if (::ioctl(fd, TIOCGICOUNT, &counters) != 0) return {};
-    return {counters.frame, counters.overrun, counters.parity, counters.brk, counters.buf_overrun};
+    if (::ioctl(fd, TIOCGICOUNT, &counters) != 0) return std::nullopt;
+    return LineErrorCounts{counters.frame, counters.overrun, counters.parity, counters.brk, counters.buf_overrun};
 }
 
 DWORD line_errors_between(const LineErrorCounts& before, const LineErrorCounts& now) {

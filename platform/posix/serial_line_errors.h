@@ -3,9 +3,11 @@
 
 #include "platform/posix/serial_device.h"
 
-// The driver's counters now; all zero where the driver keeps none (ptys,
-// some USB adapters), which is not an error.
-LineErrorCounts read_line_error_counts(int fd);
+#include <optional>
+
+// The driver's counters now; nothing where the driver keeps none (ptys, some
+// USB adapters), which is not an error: such a line reports no errors.
+std::optional<LineErrorCounts> read_line_error_counts(int fd);
 
 // The CE_* flags of the errors counted between two readings.
 DWORD line_errors_between(const LineErrorCounts& before, const LineErrorCounts& now);

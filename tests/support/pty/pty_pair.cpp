@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -82,3 +84,22 @@ Bytes PtyPair::Read(std::size_t count, std::chrono::milliseconds deadline) {
 Bytes PtyPair::ReadFor(std::chrono::milliseconds window) { return Read(SIZE_MAX, window); }
 
 std::string missing_port_name() { return "/dev/penrelay-no-such-device"; }
+
+bool PtyPair::SlaveHeld() const {
+    const int fd = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail("open pty slave");
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+bool PtyPair::WaitUntilTaken(std::chrono::milliseconds deadline) const {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        int waiting = 0;
+        if (::ioctl(slave, FIONREAD, &waiting) != 0) fail("FIONREAD on pty slave");
+        if (waiting == 0) return true;
+        if (Clock::now() >= end) return false;
+        ::usleep(1000);
+    }
+}

@@ -34,6 +34,12 @@ public:
     // Whatever arrives within `window`; for checking that nothing more came.
     Bytes ReadFor(std::chrono::milliseconds window);
 
+    // Whether someone holds the slave for exclusive use (the lock a port takes).
+    bool SlaveHeld() const;
+    // Waits until every byte written on the master has been read from the
+    // slave (needs the fixture's slave descriptor). False at the deadline.
+    bool WaitUntilTaken(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+
     void CloseMaster();
 
 private:
