@@ -3,6 +3,7 @@
 // box, a fixed size, and no closing on Esc when shown as a main window.
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTest>
 
 #include "modal_driver.h"
@@ -31,6 +32,7 @@ private slots:
     void opensAtItsDesignedPosition();
     void escDoesNotCloseAFormWithoutCancelButton();
     void closeRequestClosesAModelessForm();
+    void closingTheLastWindowEndsTheApplication();
 };
 
 void FormsTest::menuBarSitsAboveTheClientArea() {
@@ -81,6 +83,22 @@ void FormsTest::closeRequestClosesAModelessForm() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     request_close(&form);
     QTRY_VERIFY(!form.isVisible());
+}
+
+// As the program's main window: its close box ends the application's event
+// loop (the application quits when its last window closes).
+void FormsTest::closingTheLastWindowEndsTheApplication() {
+    MainLikeForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTimer::singleShot(0, &form, [&form] { request_close(&form); });
+    constexpr int kStillRunning = 99;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    guard.start(30000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
 }
 
 QTEST_MAIN(FormsTest)
