@@ -5,16 +5,12 @@
 #include "serial/BackgroundCommThread.h"
 #include "tools/trace_output.h"
 
-#include <atomic>
+#include "platform/stop_request.h"
+
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-std::atomic<int> stop_signal{0};
-
-void request_stop(int signal) { stop_signal = signal; }
 
 const char* what_failed(const ECommError& error) {
     switch (error.Code) {
@@ -40,6 +36,8 @@ void report_failure(const std::string& port, std::exception_ptr failure) {
 }  // namespace
 
 int trace_port(const TraceOptions& options) {
+    // Before the reader's thread exists, so that it inherits the blocked signals.
+    StopRequest stop;
     const std::string& port = *options.port;
     TPointerDecoder decoder;
     StdoutTraceSink sink;
@@ -53,16 +51,15 @@ int trace_port(const TraceOptions& options) {
     // The port is closed, so this only stores the two.
     reader.Reconfigure(options.baud, port);
 
-    std::signal(SIGINT, request_stop);
-    std::signal(SIGTERM, request_stop);
     reader.StartReading();
     // A carriage return the device did not take is reported, and reading goes
     // on as in the program; a port that did not open ends the tool.
     if (!reader.CommPort.IsOpen()) return 1;
 
-    while (stop_signal == 0 && !reader.WaitFor(std::chrono::milliseconds(50))) {
+    bool stopped = false;
+    while (!(stopped = stop.Wait(std::chrono::milliseconds(50))) && !reader.Finished()) {
     }
-    if (reader.Finished()) {
+    if (!stopped) {
         report_failure(port, reader.FatalException());
         return 1;
     }
