@@ -3,6 +3,7 @@
 # and for GoogleTest's test discovery (CMAKE_CROSSCOMPILING_EMULATOR).
 #
 #   wine-run.sh --dir DIR PROGRAM.exe [ARGUMENTS...]
+#   wine-run.sh --dir DIR --prepare      (only make the prefix)
 #
 # DIR (in the build tree) holds a Wine prefix of its own, made on first use
 # and shared by every later run; its creation is serialised with flock, so
@@ -20,7 +21,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 --dir DIR PROGRAM.exe [ARGUMENTS...]" >&2
+  echo "usage: $0 --dir DIR PROGRAM.exe [ARGUMENTS...] | --dir DIR --prepare" >&2
   exit 2
 }
 [ $# -ge 3 ] && [ "$1" = --dir ] || usage
@@ -82,6 +83,7 @@ make_prefix() {
     }
   fi
 } 8>"$dir/prefix.lock"
+[ "$1" = --prepare ] && exit 0
 
 start_server
 # Wine's services (mount manager, explorer) start with the first program;
