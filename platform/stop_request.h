@@ -55,7 +55,8 @@ public:
     // True once a stop was requested; waits at most `timeout` for one.
     bool Wait(std::chrono::milliseconds timeout) {
         if (requested) return true;
-        const timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1'000'000};
+        const timespec wait{static_cast<time_t>(timeout.count() / 1000),
+                            static_cast<long>(timeout.count() % 1000) * 1'000'000};
         int got;
         do {
             got = sigtimedwait(&signals, nullptr, &wait);

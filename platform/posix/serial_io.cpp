@@ -136,7 +136,9 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT stat) {
     // reports only errors counted after this one.
     DWORD found = 0;
     if (device->has_error_counters()) {
-        if (const auto now = read_line_error_counts(fd)) found = line_errors_between(device->exchange_counts(*now), *now);
+        if (const auto now = read_line_error_counts(fd)) {
+            found = line_errors_between(device->exchange_counts(*now), *now);
+        }
     }
     if (errors != nullptr) *errors = found;
 
