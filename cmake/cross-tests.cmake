@@ -30,9 +30,11 @@ find_program(PENRELAY_WINE wine)
 if(PENRELAY_WINE)
   set(penrelay_wine_dir ${CMAKE_BINARY_DIR}/wine)
   add_custom_command(
-    OUTPUT ${penrelay_wine_dir}/prefix/.penrelay-ready
+    OUTPUT ${penrelay_wine_dir}/prepared.stamp
     COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-run.sh --dir ${penrelay_wine_dir} --prepare
+    COMMAND ${CMAKE_COMMAND} -E touch ${penrelay_wine_dir}/prepared.stamp
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-run.sh
     COMMENT "Making the Wine prefix for the tests"
     VERBATIM)
-  add_custom_target(penrelay_wine_prefix ALL DEPENDS ${penrelay_wine_dir}/prefix/.penrelay-ready)
+  add_custom_target(penrelay_wine_prefix ALL DEPENDS ${penrelay_wine_dir}/prepared.stamp)
 endif()

@@ -9,13 +9,13 @@
 # and shared by every later run; its creation is serialised with flock, so
 # parallel ctest runs wait for it instead of racing.
 #
-# Serial ports: the prefix maps COM1..COM8 to fixed paths DIR/ports/comN
+# Serial ports: the prefix maps COM1..COM16 to fixed paths DIR/ports/comN
 # through HKLM\Software\Wine\Ports (Wine resets a com1 link made by hand in
-# dosdevices). Each run takes a free pair (COM1+COM2, COM3+COM4, ...), points
-# the pair's paths at two linked ptys made by socat, and tells the program
-# which pair it has: PENRELAY_WINE_PORT (the program's side) and
-# PENRELAY_WINE_DEVICE_PORT (the device's side). Without socat nothing is set
-# and the serial tests say that they are skipped.
+# dosdevices). Each run takes a free group of two pairs (COM1..COM4,
+# COM5..COM8, ...), points each pair's paths at two ptys that socat links,
+# and tells the program which pairs it has, program's side first:
+# PENRELAY_WINE_PORT_PAIRS="COM1:COM2 COM3:COM4". Without socat nothing is
+# set and the serial tests say that they are skipped.
 #
 # The exit status is the program's (77 is a skipped test).
 set -euo pipefail
@@ -44,7 +44,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=
 unset WAYLAND_DISPLAY
 
-port_pairs=4
+port_groups=4
 ports=$dir/ports
 mkdir -p "$ports"
 
@@ -65,18 +65,18 @@ make_prefix() {
   "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 8>&-
   "${reg[@]}" 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 8>&-
   local n
-  for n in $(seq 1 $((port_pairs * 2))); do
+  for n in $(seq 1 $((port_groups * 4))); do
     "${reg[@]}" 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$ports/com$n" /f 8>&-
   done
   # The port mapping and the driver take effect when Wine next starts.
   wineserver -k || true
   wineserver -w || true
-  touch "$WINEPREFIX/.penrelay-ready"
+  touch "$WINEPREFIX/.penrelay-ready-com16"
 }
 
 {
   flock 8
-  if [ ! -e "$WINEPREFIX/.penrelay-ready" ]; then
+  if [ ! -e "$WINEPREFIX/.penrelay-ready-com16" ]; then
     make_prefix >>"$dir/wineboot.log" 2>&1 </dev/null || {
       echo "wine-run: could not make the Wine prefix $WINEPREFIX (see $dir/wineboot.log)" >&2
       exit 1
@@ -90,11 +90,11 @@ start_server
 # start them here, away from the caller's output.
 wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
 
-socat_pid=
+socat_pids=()
 holder_pid=
 cleanup() {
   local pid
-  for pid in $holder_pid $socat_pid; do
+  for pid in $holder_pid "${socat_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -102,42 +102,56 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-take_port_pair() {
-  local k
-  for k in $(seq 1 $port_pairs); do
-    exec 9>"$ports/pair$k.lock"
+# A group of ports is two pairs (a test may move the program from one device
+# to another): group g is COM(4g-3)+COM(4g-2) and COM(4g-1)+COM(4g).
+take_port_group() {
+  local g
+  for g in $(seq 1 $port_groups); do
+    exec 9>"$ports/group$g.lock"
     if flock -n 9; then
-      pair=$k
+      group=$g
       return 0
     fi
     exec 9>&-
   done
   # All busy: wait for the first one.
-  exec 9>"$ports/pair1.lock"
+  exec 9>"$ports/group1.lock"
   flock 9
-  pair=1
+  group=1
 }
 
 if command -v socat >/dev/null; then
-  take_port_pair
-  a=$((pair * 2 - 1))
-  b=$((pair * 2))
-  rm -f "$ports/com$a" "$ports/com$b"
-  socat pty,raw,echo=0,link="$ports/com$a" pty,raw,echo=0,link="$ports/com$b" \
-    </dev/null >>"$dir/socat.log" 2>&1 9>&- &
-  socat_pid=$!
+  take_port_group
+  first=$((group * 4 - 3))
+  links=()
+  pairs=()
+  for a in $first $((first + 2)); do
+    b=$((a + 1))
+    rm -f "$ports/com$a" "$ports/com$b"
+    socat pty,raw,echo=0,link="$ports/com$a" pty,raw,echo=0,link="$ports/com$b" \
+      </dev/null >>"$dir/socat.log" 2>&1 9>&- &
+    socat_pids+=($!)
+    links+=("$ports/com$a" "$ports/com$b")
+    pairs+=("COM$a:COM$b")
+  done
+  made() {
+    local l
+    for l in "${links[@]}"; do [ -e "$l" ] || return 1; done
+  }
   for _ in $(seq 1 200); do
-    [ -e "$ports/com$a" ] && [ -e "$ports/com$b" ] && break
+    made && break
     sleep 0.05
   done
-  if [ -e "$ports/com$a" ] && [ -e "$ports/com$b" ]; then
+  if made; then
     # A pty whose slave nobody holds reads as hung up on its master, and socat
-    # ends at that: hold both slaves for the run, so that the program can
+    # ends at that: hold every slave for the run, so that the program can
     # close and reopen its port. (A child of ours, never a session leader, so
     # the ptys do not become its controlling terminal.)
-    sleep infinity 5<>"$ports/com$a" 6<>"$ports/com$b" </dev/null >/dev/null 2>&1 9>&- &
+    sleep infinity 3<>"${links[0]}" 4<>"${links[1]}" 5<>"${links[2]}" 6<>"${links[3]}" \
+      </dev/null >/dev/null 2>&1 9>&- &
     holder_pid=$!
-    export PENRELAY_WINE_PORT=COM$a PENRELAY_WINE_DEVICE_PORT=COM$b
+    # program's side:device's side, one pair after the other
+    export PENRELAY_WINE_PORT_PAIRS="${pairs[*]}"
   else
     echo "wine-run: socat made no ptys (see $dir/socat.log); serial tests will skip" >&2
   fi

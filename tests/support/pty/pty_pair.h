@@ -36,6 +36,9 @@ public:
 
     // Whether someone holds the slave for exclusive use (the lock a port takes).
     bool SlaveHeld() const;
+    // The line's rate in bits per second as the program last set it; 0 for
+    // a rate that has no number here.
+    std::uint32_t LineRate() const;
     // Waits until every byte written on the master has been read from the
     // slave (needs the fixture's slave descriptor). False at the deadline.
     bool WaitUntilTaken(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;

@@ -1,53 +1,19 @@
 // TCommPort over a pty: its states, its error kinds, the rate rules, and
-// reading and writing.
-#include "pty_pair.h"
-#include "serial/CommPort.h"
-
-#include <gtest/gtest.h>
+// reading and writing. The same cases run against the real Win32 calls (under
+// Wine, over the COM port pairs of tools/wine-run.sh); what needs the pty
+// itself is in commport_posix_test.cpp.
+#include "commport_support.h"
+#include "wine_behaviour.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-ECommError::ErrorKind kind_of(const ECommError& e) { return static_cast<ECommError::ErrorKind>(e.Code); }
-
-// Runs f and gives the kind of ECommError it raised; fails if it raised none.
-template <typename F>
-ECommError raised_by(F&& f) {
-    try {
-        f();
-    } catch (const ECommError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ECommError raised";
-    SetLastError(0);
-    return ECommError(ECommError::ErrorKind(0));
-}
-
-speed_t line_speed(const PtyPair& pty) {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(pty.SlaveFd(), &t), 0);
-    return cfgetospeed(&t);
-}
-
-// The device is not held: another exclusive opener gets it.
-bool device_is_free(const std::string& name) {
-    TCommPort other;
-    other.SetPortName(name);
-    try {
-        other.Open();
-    } catch (const ECommError&) {
-        return false;
-    }
-    return true;
-}
 
 TEST(CommPort, NewPortIsClosedComOneAt9600) {
     TCommPort port;
@@ -84,7 +50,7 @@ TEST(CommPort, ClosedPortRaisesNotOpenAndTouchesNothing) {
 
 TEST(CommPort, MissingDeviceIsOpenFailedWithTheSystemsReason) {
     TCommPort port;
-    port.SetPortName("/dev/penrelay-no-such-port");
+    port.SetPortName(missing_port_name());
     const ECommError e = raised_by([&] { port.Open(); });
     EXPECT_EQ(kind_of(e), ECommError::OpenFailed);
     EXPECT_EQ(e.SystemError, ERROR_FILE_NOT_FOUND);
@@ -98,6 +64,12 @@ TEST(CommPort, DeviceHeldByAnotherPortIsOpenFailed) {
     first.SetPortName(pty.SlavePath());
     second.SetPortName(pty.SlavePath());
     first.Open();
+    if (wine_differs(SecondOpenerUnderWine)) {
+        second.Open();
+        EXPECT_TRUE(second.IsOpen());
+        second.Close();
+        return;
+    }
     const ECommError e = raised_by([&] { second.Open(); });
     EXPECT_EQ(kind_of(e), ECommError::OpenFailed);
     EXPECT_EQ(e.SystemError, ERROR_ACCESS_DENIED);
@@ -114,26 +86,14 @@ TEST(CommPort, NotASerialLineIsGetStateFailedAndLetGo) {
     port.SetPortName(path.string());
     const ECommError e = raised_by([&] { port.Open(); });
     EXPECT_EQ(kind_of(e), ECommError::GetStateFailed);
-    EXPECT_EQ(e.SystemError, ERROR_INVALID_FUNCTION) << "the reason, not the close after it";
+    EXPECT_EQ(e.SystemError, windows_or_wine(ERROR_INVALID_FUNCTION, ERROR_INVALID_HANDLE,
+                                             "Wine refuses a serial request on a disk file as an invalid handle"))
+        << "the reason, not the close after it";
     EXPECT_FALSE(port.IsOpen());
-    const HANDLE again = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE again = CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(again, INVALID_HANDLE_VALUE) << "still held after the failed Open";
     CloseHandle(again);
     std::filesystem::remove(path);
-}
-
-TEST(CommPort, OpenConfiguresTheLineAndKeepsTheRateSetBefore) {
-    PtyPair pty;  // a pty comes up at 38400
-    TCommPort port;
-    port.SetPortName(pty.SlavePath());
-    port.Open();
-    EXPECT_TRUE(port.IsOpen());
-    EXPECT_EQ(port.GetBaud(), 9600u);
-    EXPECT_EQ(line_speed(pty), B9600);
-    termios t{};
-    ::tcgetattr(pty.SlaveFd(), &t);
-    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
 }
 
 TEST(CommPort, OpenOnAnOpenPortDoesNothingAlsoAfterARefusedRename) {
@@ -155,6 +115,12 @@ TEST(CommPort, RateZeroIsStoredWhileClosedAndRefusedAtOpen) {
     port.SetPortName(pty.SlavePath());
     port.SetBaud(0);
     EXPECT_EQ(port.GetBaud(), 0u);
+    if (wine_differs("Wine accepts a rate of 0")) {
+        port.Open();
+        EXPECT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.GetBaud(), 0u);
+        return;
+    }
     const ECommError e = raised_by([&] { port.Open(); });
     EXPECT_EQ(kind_of(e), ECommError::SetStateFailed);
     EXPECT_EQ(e.SystemError, ERROR_INVALID_PARAMETER);
@@ -170,14 +136,21 @@ TEST(CommPort, RefusedRateOnAnOpenPortKeepsTheOldOne) {
     port.SetBaud(115200);
     port.Open();
     for (std::uint32_t refused : {0u, 12345u}) {
+        if (wine_differs("Wine takes every rate: 0 reads back as 0, one that Linux cannot set as 38400")) {
+            port.SetBaud(refused);
+            EXPECT_EQ(port.GetBaud(), refused);
+            EXPECT_EQ(pty.LineRate(), refused == 0 ? 0u : 38400u);
+            EXPECT_TRUE(port.IsOpen());
+            continue;
+        }
         EXPECT_EQ(kind_of(raised_by([&] { port.SetBaud(refused); })), ECommError::BaudRejected);
         EXPECT_EQ(port.GetBaud(), 115200u);
-        EXPECT_EQ(line_speed(pty), B115200);
+        EXPECT_EQ(pty.LineRate(), 115200u);
         EXPECT_TRUE(port.IsOpen());
     }
     port.SetBaud(57600);
     EXPECT_EQ(port.GetBaud(), 57600u);
-    EXPECT_EQ(line_speed(pty), B57600) << "applied at once, without closing";
+    EXPECT_EQ(pty.LineRate(), 57600u) << "applied at once, without closing";
     EXPECT_TRUE(port.IsOpen());
 }
 
@@ -194,7 +167,7 @@ TEST(CommPort, NameAndRateSurviveCloseAndReopen) {
     EXPECT_EQ(port.GetBaud(), 19200u);
     port.SetBaud(38400);
     port.Open();
-    EXPECT_EQ(line_speed(pty), B38400);
+    EXPECT_EQ(pty.LineRate(), 38400u);
 }
 
 TEST(CommPort, DestroyingAnOpenPortLetsTheDeviceGo) {
@@ -203,21 +176,10 @@ TEST(CommPort, DestroyingAnOpenPortLetsTheDeviceGo) {
         TCommPort port;
         port.SetPortName(pty.SlavePath());
         port.Open();
-        EXPECT_FALSE(device_is_free(pty.SlavePath()));
+        EXPECT_EQ(device_is_free(pty.SlavePath()), windows_or_wine(false, true, SecondOpenerUnderWine));
     }
     EXPECT_TRUE(device_is_free(pty.SlavePath()));
 }
-
-class OpenPort : public ::testing::Test {
-protected:
-    void SetUp() override {
-        port.SetPortName(pty.SlavePath());
-        port.SetBaud(115200);
-        port.Open();
-    }
-    PtyPair pty;
-    TCommPort port;
-};
 
 TEST_F(OpenPort, CarriageReturnArrivesAsOneByte) {
     port.WriteText("\r");
@@ -261,31 +223,6 @@ TEST_F(OpenPort, ReadOfNothingTimesOutWithAZeroByte) {
     EXPECT_EQ(buffer[1], 0xEE);
     EXPECT_GE(took, 200) << "255 ms time-out";
     EXPECT_LT(took, 5000);
-}
-
-// A write the time-out cuts short did not reach the device: a failure.
-TEST_F(OpenPort, WriteCutShortByTheTimeoutIsWriteFailed) {
-    ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
-    const auto start = Clock::now();
-    const ECommError e = raised_by([&] { port.WriteText("\r"); });
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-    ::tcflow(pty.SlaveFd(), TCOON);
-    EXPECT_EQ(kind_of(e), ECommError::WriteFailed);
-    EXPECT_EQ(e.SystemError, ERROR_TIMEOUT);
-    EXPECT_GE(took, 200);
-    EXPECT_LT(took, 5000);
-    EXPECT_TRUE(port.IsOpen());
-}
-
-TEST_F(OpenPort, DeviceGoneIsQueueStatusAndReadFailed) {
-    pty.CloseMaster();
-    std::uint8_t buffer[3];
-    EXPECT_EQ(kind_of(raised_by([&] { port.InQueueCount(); })), ECommError::QueueStatusFailed);
-    EXPECT_EQ(kind_of(raised_by([&] { port.Read(buffer, 3); })), ECommError::ReadFailed);
-    EXPECT_EQ(kind_of(raised_by([&] { port.WriteText("\r"); })), ECommError::WriteFailed);
-    EXPECT_TRUE(port.IsOpen());
-    port.Close();
-    EXPECT_FALSE(port.IsOpen());
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// TCommPort on what only a pty shows: the line's termios settings, output
+// held by the line, and a device that goes away (the master closed).
+#include "commport_support.h"
+
+#include <chrono>
+#include <termios.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+speed_t line_speed(const PtyPair& pty) {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(pty.SlaveFd(), &t), 0);
+    return cfgetospeed(&t);
+}
+
+TEST(CommPort, OpenConfiguresTheLineAndKeepsTheRateSetBefore) {
+    PtyPair pty;  // a pty comes up at 38400
+    TCommPort port;
+    port.SetPortName(pty.SlavePath());
+    port.Open();
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.GetBaud(), 9600u);
+    EXPECT_EQ(line_speed(pty), B9600);
+    termios t{};
+    ::tcgetattr(pty.SlaveFd(), &t);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+}
+
+// A write the time-out cuts short did not reach the device: a failure.
+TEST_F(OpenPort, WriteCutShortByTheTimeoutIsWriteFailed) {
+    ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
+    const auto start = Clock::now();
+    const ECommError e = raised_by([&] { port.WriteText("\r"); });
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    ::tcflow(pty.SlaveFd(), TCOON);
+    EXPECT_EQ(kind_of(e), ECommError::WriteFailed);
+    EXPECT_EQ(e.SystemError, ERROR_TIMEOUT);
+    EXPECT_GE(took, 200);
+    EXPECT_LT(took, 5000);
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(OpenPort, DeviceGoneIsQueueStatusAndReadFailed) {
+    pty.CloseMaster();
+    std::uint8_t buffer[3];
+    EXPECT_EQ(kind_of(raised_by([&] { port.InQueueCount(); })), ECommError::QueueStatusFailed);
+    EXPECT_EQ(kind_of(raised_by([&] { port.Read(buffer, 3); })), ECommError::ReadFailed);
+    EXPECT_EQ(kind_of(raised_by([&] { port.WriteText("\r"); })), ECommError::WriteFailed);
+    EXPECT_TRUE(port.IsOpen());
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+}
+
+}  // namespace
