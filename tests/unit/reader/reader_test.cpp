@@ -1,75 +1,16 @@
 // The reader over a pty, feeding a recording decoder: starting, stopping,
-// reconfiguring, the two messages, and a device that goes away.
-#include "pty_pair.h"
-#include "recording.h"
-#include "serial/BackgroundCommThread.h"
+// reconfiguring and the two messages. The same cases run against the real
+// Win32 calls (under Wine, over the COM port pairs of tools/wine-run.sh);
+// what needs the pty itself is in reader_posix_test.cpp.
+#include "reader_support.h"
+#include "wine_behaviour.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <fstream>
 #include <future>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string InUse = "Error opening comm port. Port already in use?";
-const std::string Failed = "Error opening comm port.";
-
-// Packet n moves right by n (1..63), so order is visible in the events.
-Bytes packets(int first, int count) {
-    Bytes bytes;
-    for (int n = first; n < first + count; ++n) {
-        bytes.insert(bytes.end(), {0x40, std::uint8_t(n & 0x3F), 0x00});
-    }
-    return bytes;
-}
-
-std::vector<std::int32_t> movements(const std::vector<RecordedEvent>& events) {
-    std::vector<std::int32_t> dx;
-    for (const auto& e : events) dx.push_back(e.dx);
-    return dx;
-}
-
-std::vector<std::int32_t> counting(int first, int count) {
-    std::vector<std::int32_t> dx;
-    for (int n = first; n < first + count; ++n) dx.push_back(n);
-    return dx;
-}
-
-speed_t line_speed(const PtyPair& pty) {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(pty.SlaveFd(), &t), 0);
-    return cfgetospeed(&t);
-}
-
-std::filesystem::path plain_file() {
-    return std::filesystem::temp_directory_path() / ("penrelay-reader-" + std::to_string(::getpid()));
-}
-
-class Reader : public ::testing::Test {
-protected:
-    void TearDown() override { std::filesystem::remove(plain_file()); }
-
-    // The messages are shown on the caller's thread, as in the program.
-    void Show(const std::string& text) { messages.push_back(text); }
-
-    // Starts reading from pty, checking the carriage return arrived.
-    void StartOn(PtyPair& on, std::uint32_t baud = 115200) {
-        reader.Reconfigure(baud, on.SlavePath());
-        reader.StartReading();
-        ASSERT_EQ(on.Read(1), Bytes{0x0D});
-        ASSERT_TRUE(messages.empty()) << messages.front();
-    }
-
-    RecordingDecoder decoder;
-    std::vector<std::string> messages;
-    PtyPair pty;
-    TBackgroundCommThread reader{decoder, [this](const std::string& text) { Show(text); }};
-};
 
 TEST_F(Reader, NewReaderIsPausedOnAClosedComOneAndPollsNothing) {
     EXPECT_TRUE(reader.Paused());
@@ -94,7 +35,7 @@ TEST_F(Reader, EveryStartSendsOneCarriageReturn) {
     StartOn(pty);
     EXPECT_FALSE(reader.Paused());
     EXPECT_TRUE(reader.CommPort.IsOpen());
-    EXPECT_EQ(line_speed(pty), B115200);
+    EXPECT_EQ(pty.LineRate(), 115200u);
     reader.StartReading();
     EXPECT_EQ(pty.Read(1), Bytes{0x0D});
     EXPECT_TRUE(pty.ReadFor(100ms).empty());
@@ -172,8 +113,8 @@ TEST_F(Reader, ReconfigureWhileReadingMovesToTheNewPortAndRate) {
     EXPECT_TRUE(other.ReadFor(100ms).empty()) << "more than one carriage return";
     EXPECT_TRUE(pty.ReadFor(10ms).empty());
     EXPECT_FALSE(pty.SlaveHeld());
-    EXPECT_TRUE(other.SlaveHeld());
-    EXPECT_EQ(line_speed(other), B57600);
+    EXPECT_EQ(other.SlaveHeld(), windows_or_wine(true, false, "Wine does not show who holds a COM port"));
+    EXPECT_EQ(other.LineRate(), 57600u);
     EXPECT_FALSE(reader.Paused());
     other.Write(packets(5, 1));
     ASSERT_TRUE(decoder.WaitForEvents(1));
@@ -183,11 +124,11 @@ TEST_F(Reader, ReconfigureWhileReadingMovesToTheNewPortAndRate) {
 
 TEST_F(Reader, ReconfigureWhileReadingToAMissingPortLeavesItPaused) {
     StartOn(pty);
-    reader.Reconfigure(9600, "/dev/penrelay-no-such-port");
+    reader.Reconfigure(9600, missing_port_name());
     EXPECT_EQ(messages, std::vector<std::string>{InUse});
     EXPECT_TRUE(reader.Paused());
     EXPECT_FALSE(reader.CommPort.IsOpen());
-    EXPECT_EQ(reader.CommPort.GetPortName(), "/dev/penrelay-no-such-port");
+    EXPECT_EQ(reader.CommPort.GetPortName(), missing_port_name());
     EXPECT_EQ(reader.CommPort.GetBaud(), 9600u);
     EXPECT_FALSE(pty.SlaveHeld());
 }
@@ -196,6 +137,8 @@ struct FailedStart {
     const char* name;
     // Sets the reader's port up to fail; gives the message expected.
     std::string (*arrange)(TBackgroundCommThread& reader, PtyPair& pty, TCommPort& holder);
+    // Why the port opens under Wine all the same, where it does.
+    const char* opensUnderWine = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const FailedStart& c) { return os << c.name; }
@@ -209,6 +152,13 @@ TEST_P(ReaderStartFails, LeavesThePortClosedAndTheReaderPaused) {
     const std::string expected = GetParam().arrange(reader, pty, holder);
     const std::string name = reader.CommPort.GetPortName();
     reader.StartReading();
+    if (GetParam().opensUnderWine != nullptr && wine_differs(GetParam().opensUnderWine)) {
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(reader.Paused());
+        EXPECT_TRUE(reader.CommPort.IsOpen());
+        EXPECT_EQ(pty.Read(1), Bytes{0x0D});
+        return;
+    }
     EXPECT_EQ(messages, std::vector<std::string>{expected});
     EXPECT_TRUE(reader.Paused());
     EXPECT_FALSE(reader.Finished());
@@ -224,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedStart{"no_such_device",
                     [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
-                        r.Reconfigure(115200, "/dev/penrelay-no-such-port");
+                        r.Reconfigure(115200, missing_port_name());
                         return InUse;
                     }},
         FailedStart{"held_by_another_port",
@@ -233,12 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                         holder.Open();
                         r.Reconfigure(115200, pty.SlavePath());
                         return InUse;
-                    }},
+                    },
+                    "Wine lets a second opener have a COM port opened without sharing"},
         FailedStart{"rate_the_line_refuses",
                     [](TBackgroundCommThread& r, PtyPair& pty, TCommPort&) {
                         r.Reconfigure(0, pty.SlavePath());
                         return Failed;
-                    }},
+                    },
+                    "Wine accepts a rate of 0"},
         FailedStart{"not_a_serial_line",
                     [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
                         std::ofstream(plain_file()) << "plain file";
@@ -246,65 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                         return Failed;
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The port opens but the device does not take the carriage return (its
-// output held): the message comes all the same, and reading goes on.
-TEST_F(Reader, CarriageReturnNotTakenIsReportedAndReadingGoesOn) {
-    ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
-    reader.Reconfigure(115200, pty.SlavePath());
-    reader.StartReading();
-    ::tcflow(pty.SlaveFd(), TCOON);
-    EXPECT_EQ(messages, std::vector<std::string>{Failed});
-    EXPECT_FALSE(reader.Paused());
-    EXPECT_TRUE(reader.CommPort.IsOpen());
-    pty.Write(packets(7, 1));
-    ASSERT_TRUE(decoder.WaitForEvents(1));
-    EXPECT_EQ(decoder.Events()[0].dx, 7);
-}
-
-enum class Recovery { StopThenStart, Reconfigure };
-
-class ReaderDeviceGone : public Reader, public ::testing::WithParamInterface<Recovery> {};
-
-// The device goes away while reading: the reader's thread ends, the process
-// goes on, and reading resumes on a device plugged in again.
-TEST_P(ReaderDeviceGone, EndsTheThreadAndALaterStartReadsAgain) {
-    StartOn(pty);
-    pty.Write(packets(1, 1));
-    ASSERT_TRUE(decoder.WaitForEvents(1));
-    pty.CloseMaster();
-    ASSERT_TRUE(reader.WaitFor(10s)) << "the thread did not end";
-    EXPECT_TRUE(reader.Finished());
-    ASSERT_TRUE(reader.FatalException());
-    try {
-        std::rethrow_exception(reader.FatalException());
-    } catch (const ECommError& e) {
-        EXPECT_EQ(e.Code, ECommError::QueueStatusFailed);
-    }
-    EXPECT_TRUE(reader.CommPort.IsOpen()) << "the port stays open until stopped";
-    EXPECT_TRUE(messages.empty());
-
-    PtyPair again;
-    if (GetParam() == Recovery::StopThenStart) {
-        reader.StopReading();
-        EXPECT_FALSE(reader.CommPort.IsOpen());
-        reader.CommPort.SetPortName(again.SlavePath());
-        reader.StartReading();
-    } else {
-        reader.Reconfigure(115200, again.SlavePath());
-    }
-    EXPECT_EQ(again.Read(1), Bytes{0x0D});
-    EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(reader.Finished());
-    again.Write(packets(2, 1));
-    ASSERT_TRUE(decoder.WaitForEvents(2));
-    EXPECT_EQ(movements(decoder.Events()), counting(1, 2));
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, ReaderDeviceGone, ::testing::Values(Recovery::StopThenStart, Recovery::Reconfigure),
-                         [](const auto& info) {
-                             return info.param == Recovery::StopThenStart ? "stop_then_start" : "reconfigure";
-                         });
 
 TEST(ReaderLifetime, DestroyingARunningReaderEndsItAndLetsThePortGo) {
     RecordingDecoder decoder;
@@ -318,16 +211,6 @@ TEST(ReaderLifetime, DestroyingARunningReaderEndsItAndLetsThePortGo) {
         ASSERT_TRUE(decoder.WaitForEvents(3));
     }
     EXPECT_FALSE(pty.SlaveHeld());
-}
-
-TEST(ReaderLifetime, DestroyingAReaderWhoseThreadEndedReturns) {
-    RecordingDecoder decoder;
-    PtyPair pty;
-    TBackgroundCommThread reader(decoder, [](const std::string&) {});
-    reader.Reconfigure(115200, pty.SlavePath());
-    reader.StartReading();
-    pty.CloseMaster();
-    ASSERT_TRUE(reader.WaitFor(10s));
 }
 
 }  // namespace
