@@ -3,7 +3,19 @@
 #include "platform/platform.h"
 #include "vcl/SysUtils.h"
 
+namespace {
+
+std::string& path_for_testing() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+void set_executable_path_for_testing(std::string path) { path_for_testing() = std::move(path); }
+
 std::string executable_path() {
+    if (!path_for_testing().empty()) return path_for_testing();
     std::string buffer(260, '\0');
     for (;;) {
         DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -1,0 +1,11 @@
+// The message that tells the user, once at start-up, that the pointer
+// cannot be moved on this desktop, and what to do about it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/pointer_status.h"
+
+// nullopt when injection works.
+std::optional<std::string> pointer_problem_message(const PointerInjectionStatus& status);
