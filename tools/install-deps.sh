@@ -13,6 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm
+  x11-apps            # xwd, for the screenshots of the main window
   # fonts for the forms (offscreen and Xvfb)
   fonts-dejavu-core fontconfig
   fonts-liberation2   # metric-compatible stand-in for the forms' Windows sans fonts

@@ -1,0 +1,19 @@
+# penrelay_e2e_test(NAME source...): one group of end-to-end tests of the
+# built program, named e2e.NAME.*, run against $<TARGET_FILE:penrelay>.
+include_guard(GLOBAL)
+
+function(penrelay_e2e_test name)
+  if(NOT TARGET penrelay)
+    message(STATUS "e2e.${name}: no penrelay target yet, group left out")
+    return()
+  endif()
+  add_executable(e2e_${name}_tests ${ARGN})
+  target_link_libraries(e2e_${name}_tests PRIVATE penrelay_e2e_fixture GTest::gtest_main)
+  target_compile_definitions(e2e_${name}_tests PRIVATE PENRELAY_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(e2e_${name}_tests penrelay)
+  # Each test runs as its own process with its own Xvfb, runtime folder and
+  # pty, so they may run in parallel. The timeout is a backstop for a hung
+  # program under a sanitizer on a loaded machine, not a measure.
+  gtest_discover_tests(e2e_${name}_tests TEST_PREFIX "e2e.${name}." DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,101 @@
+// The signals that ask a program to end close the main window as its close
+// box would: the program ends with status 0 and writes its settings, with
+// the scaling factor that the user chose on the scroll bar.
+#include "e2e_test.h"
+
+#include "tools/sim/mouse_packet.h"
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Moves the pointer one count at a time, right and left by turns, until a
+// move comes out `factor` pixels long: the key that changed the factor went
+// through the X server on its own way, and this is how the test learns that
+// the program has taken it.
+::testing::AssertionResult factor_becomes(AppSession& session, int factor) {
+    PointerProbe pointer(session.display());
+    pointer.warp_to(640, 700);
+    const auto deadline = Clock::now() + 30s;
+    std::int8_t direction = 1;
+    int moved = 0;
+    while (Clock::now() < deadline) {
+        const PointerState before = pointer.now();
+        session.device().Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0}, {direction, 0}}));
+        PointerState after;
+        if (auto left = pointer.leaves(before, after); !left) return left;
+        moved = (after.x - before.x) * direction;
+        if (moved == factor) return ::testing::AssertionSuccess();
+        direction = static_cast<std::int8_t>(-direction);
+    }
+    return ::testing::AssertionFailure() << "moves are still " << moved << " pixels long, not " << factor;
+}
+
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+std::ostream& operator<<(std::ostream& os, const EndSignal& s) { return os << s.name; }
+
+class SignalTest : public PenrelayTest, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(SignalTest, EndsWithStatusZeroAndWritesTheSettings) {
+    PENRELAY_REQUIRE_XDOTOOL();
+    const std::string others = "; the tablet\r\n[other]\r\nkept=yes\r\n";
+    session().write_settings(settings_for("3") + others);
+    ProgramProcess& program = session().start();
+    ASSERT_TRUE(session().device_woken());
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+
+    // The scroll bar is the window's one control that takes the keyboard.
+    ASSERT_TRUE(press_key_in_window(window.id, "End"));
+    ASSERT_TRUE(factor_becomes(session(), 10));
+
+    program.send_signal(GetParam().number);
+    const auto ended = program.wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after " << GetParam().name;
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(session().read_settings(), settings_for("10") + others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT},
+                                           EndSignal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a settings file the program runs on its defaults and writes them
+// when it ends. The default port is not there: the program says so, and then
+// shows its window all the same.
+using DefaultSettingsTest = PenrelayTest;
+
+TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
+    PENRELAY_REQUIRE_XDOTOOL();
+    session().add_environment("PENRELAY_COM1=" + missing_port_name());
+    ProgramProcess& program = session().start();
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "no message about the missing port";
+    ASSERT_TRUE(press_key_in_window(box.id, "Return"));
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+
+    program.send_signal(SIGTERM);
+    const auto ended = program.wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after SIGTERM";
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    const auto written = session().read_settings();
+    ASSERT_TRUE(written) << "no settings file was written";
+    EXPECT_EQ(config_values(*written), (std::map<std::string, std::string>{
+                                           {"Port", "COM1"}, {"BaudRate", "57600"}, {"ScalingFactor", "1"}}))
+        << *written;
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A second copy of the program, started while the first runs, ends by itself
+// with status 0 and shows no window; the first goes on as before.
+#include "e2e_test.h"
+
+#include "tools/sim/mouse_packet.h"
+
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: the refusing copy beeps for a second, under a sanitizer on a
+// loaded machine; only an end that never comes is a failure.
+constexpr auto EndPatience = 20s;
+
+using SingleInstanceTest = PenrelayTest;
+
+TEST_F(SingleInstanceTest, ASecondCopyEndsWithStatusZeroAndShowsNoWindow) {
+    XWindowInfo window;
+    ProgramProcess& first = start_reading("3", window);
+    if (HasFailure()) return;
+    const auto settingsBefore = session().read_settings();
+
+    MapWatch maps(display());
+    ProgramProcess& second = session().start();
+    const auto ended = second.wait_exit(EndPatience);
+    ASSERT_TRUE(ended) << "the second copy still runs after " << EndPatience.count() << " s";
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(maps.maps_so_far(), 0) << "the second copy mapped a window";
+    EXPECT_EQ(session().windows_titled().size(), 1u);
+    EXPECT_EQ(session().read_settings(), settingsBefore) << "the second copy touched the settings file";
+
+    // The first copy still reads its device and moves the pointer.
+    ASSERT_TRUE(first.running());
+    PointerProbe pointer(display());
+    pointer.warp_to(200, 800);
+    session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{5, 0}}));
+    EXPECT_TRUE(pointer.reaches({215, 800, 0}));
+}
+
+// The guard goes with the copy that held it: after the first copy is killed,
+// a new one starts as the only copy.
+TEST_F(SingleInstanceTest, ACopyStartsAfterTheFirstWasKilled) {
+    XWindowInfo window;
+    ProgramProcess& first = start_reading("3", window);
+    if (HasFailure()) return;
+    first.send_signal(SIGKILL);
+    ASSERT_TRUE(first.wait_exit(EndPatience));
+    ASSERT_TRUE(session().windows_gone());
+
+    MapWatch maps(display());
+    ProgramProcess& next = session().start();
+    EXPECT_TRUE(session().device_woken());
+    XWindowInfo nextWindow;
+    EXPECT_TRUE(session().window_shown(next, nextWindow, MainWindowType));
+    EXPECT_TRUE(next.running());
+    // The same watch that sees no window of a refused copy sees this one's.
+    EXPECT_GE(maps.maps_so_far(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The fixture of every end-to-end test: a private Xvfb server (shared by the
+// tests of one test program, and each test runs as a program of its own) and
+// a fresh AppSession on it. What the program printed is shown when a test fails.
+//
+#pragma once
+
+#include "app_session.h"
+#include "x_pointer_probe.h"
+#include "xdotool.h"
+#include "xvfb_gtest.h"
+
+#include <memory>
+
+// The built program, as this build made it.
+std::string penrelay_executable();
+
+class PenrelayTest : public XvfbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    AppSession& session() { return *session_; }
+
+    // Settings that point the program at the session's pty.
+    std::string settings_for(const std::string& scalingFactor, const std::string& baudRate = "115200") {
+        return config_file_text(session_->device().SlavePath(), baudRate, scalingFactor);
+    }
+
+    // Starts the program with those settings and waits until it reads the
+    // device and shows its window.
+    ProgramProcess& start_reading(const std::string& scalingFactor, XWindowInfo& window);
+
+private:
+    std::unique_ptr<AppSession> session_;
+};
+
+// In a test body: skip visibly where xdotool is missing.
+#define PENRELAY_REQUIRE_XDOTOOL()                                                             \
+    do {                                                                                       \
+        if (!xdotool_installed()) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh)"; \
+    } while (false)

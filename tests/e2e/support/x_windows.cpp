@@ -1,0 +1,143 @@
+#include "x_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+namespace {
+
+Display* open_display(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) throw std::runtime_error("cannot connect to the X server " + display);
+    return connection;
+}
+
+std::string utf8_title(Display* display, Window window) {
+    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+std::string title_of(Display* display, Window window) {
+    std::string title = utf8_title(display, window);
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+std::string window_type(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (type == XA_ATOM && format == 32 && count > 0) {
+            char* text = XGetAtomName(display, reinterpret_cast<const Atom*>(data)[0]);
+            if (text != nullptr) {
+                name = text;
+                XFree(text);
+            }
+        }
+        XFree(data);
+    }
+    return name;
+}
+
+// Windows can vanish between the listing and the questions about them; the
+// errors that causes are no failure of the test.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+void collect(Display* display, Window window, const std::string& wanted, std::vector<XWindowInfo>& found) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+        title_of(display, window) == wanted) {
+        XWindowInfo info;
+        info.id = window;
+        info.title = wanted;
+        info.type = window_type(display, window);
+        info.width = attributes.width;
+        info.height = attributes.height;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &info.x, &info.y, &child);
+        found.push_back(info);
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+    for (unsigned i = 0; i < count; ++i) collect(display, children[i], wanted, found);
+    if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+XConnection::XConnection(const std::string& display) : display_(open_display(display)) {}
+
+XConnection::~XConnection() { XCloseDisplay(display_); }
+
+std::vector<XWindowInfo> XConnection::mapped_windows_titled(const std::string& title) const {
+    auto* previous = XSetErrorHandler(ignore_x_errors);
+    std::vector<XWindowInfo> found;
+    collect(display_, DefaultRootWindow(display_), title, found);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+std::vector<std::uint32_t> XConnection::pixels_of(unsigned long window, int& width, int& height) const {
+    auto* previous = XSetErrorHandler(ignore_x_errors);
+    XWindowAttributes attributes{};
+    std::vector<std::uint32_t> pixels;
+    width = height = 0;
+    if (XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable) {
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            width = attributes.width;
+            height = attributes.height;
+            pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+            XDestroyImage(image);
+        }
+    }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return pixels;
+}
+
+MapWatch::MapWatch(const std::string& display) : display_(open_display(display)) {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+MapWatch::~MapWatch() { XCloseDisplay(display_); }
+
+int MapWatch::maps_so_far() {
+    XSync(display_, False);
+    XEvent event;
+    while (XCheckTypedEvent(display_, MapNotify, &event)) ++maps_;
+    return maps_;
+}

@@ -1,0 +1,60 @@
+// The program's windows as the X server shows them to another client: found
+// by their title, which is all a test can see of them from outside. Xlib
+// stays out of this header (its macros clash with GoogleTest).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+struct XWindowInfo {
+    unsigned long id = 0;
+    std::string title;
+    std::string type;  // the first _NET_WM_WINDOW_TYPE, such as "_NET_WM_WINDOW_TYPE_DIALOG"
+    int x = 0;  // root coordinates of the window's inside
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A connection of the test's own to the server.
+class XConnection {
+public:
+    explicit XConnection(const std::string& display);  // throws std::runtime_error
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* get() const { return display_; }
+
+    // Mapped windows anywhere in the tree whose title (_NET_WM_NAME, else
+    // WM_NAME) is exactly `title`.
+    std::vector<XWindowInfo> mapped_windows_titled(const std::string& title) const;
+
+    // The window's pixels as 0xRRGGBB values, row by row; empty when the
+    // window is gone.
+    std::vector<std::uint32_t> pixels_of(unsigned long window, int& width, int& height) const;
+
+private:
+    Display* display_;
+};
+
+// Counts the windows that any client maps from the moment it is made: for
+// checking that a program showed no window at all, even for a moment.
+class MapWatch {
+public:
+    explicit MapWatch(const std::string& display);  // throws std::runtime_error
+    ~MapWatch();
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // Maps the server has made so far (a round trip first, so every request
+    // that reached the server before this call is counted).
+    int maps_so_far();
+
+private:
+    Display* display_;
+    int maps_ = 0;
+};
