@@ -53,13 +53,14 @@ mkdir -p "$ports"
 # with their output in a log, and without our lock files open (a lock held by
 # the server would last as long as the server). The server ends 30 s after
 # the last program.
+# True when this call started it (false: one was running already).
 start_server() {
-  wineserver -p30 </dev/null >>"$dir/wineserver.log" 2>&1 8>&- 9>&- || true
+  wineserver -p30 </dev/null >>"$dir/wineserver.log" 2>&1 8>&- 9>&-
 }
 
 make_prefix() {
   rm -rf "$WINEPREFIX"
-  start_server
+  start_server || true
   wineboot --init 8>&-
   local reg=(wine reg add)
   "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 8>&-
@@ -85,10 +86,11 @@ make_prefix() {
 } 8>"$dir/prefix.lock"
 [ "$1" = --prepare ] && exit 0
 
-start_server
-# Wine's services (mount manager, explorer) start with the first program;
-# start them here, away from the caller's output.
-wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
+if start_server; then
+  # Wine's services (mount manager and the rest) start with the first
+  # program; start them here, away from the caller's output.
+  wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
+fi
 
 socat_pids=()
 holder_pid=
