@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
 #include <stdexcept>
 
 namespace {
@@ -134,6 +135,30 @@ MapWatch::MapWatch(const std::string& display) : display_(open_display(display))
 }
 
 MapWatch::~MapWatch() { XCloseDisplay(display_); }
+
+unsigned long MapWatch::next_mapped(const std::string& title, const std::string& type,
+                                    std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto* previous = XSetErrorHandler(ignore_x_errors);
+    unsigned long found = 0;
+    while (found == 0) {
+        while (found == 0 && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != MapNotify) continue;
+            ++maps_;
+            const Window window = event.xmap.window;
+            if (title_of(display_, window) == title && window_type(display_, window) == type) found = window;
+        }
+        if (found != 0) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+    XSetErrorHandler(previous);
+    return found;
+}
 
 int MapWatch::maps_so_far() {
     XSync(display_, False);

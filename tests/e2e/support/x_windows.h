@@ -3,6 +3,7 @@
 // stays out of this header (its macros clash with GoogleTest).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ public:
     // Maps the server has made so far (a round trip first, so every request
     // that reached the server before this call is counted).
     int maps_so_far();
+
+    // Waits for a window of the type titled `title` to be mapped and gives
+    // it; 0 when none comes within `patience`. The moment this returns is
+    // the moment the server told us, which is what start-up times measure.
+    unsigned long next_mapped(const std::string& title, const std::string& type, std::chrono::milliseconds patience);
 
 private:
     Display* display_;
