@@ -25,6 +25,15 @@ const char* const Section = "config";
 // Posted to the window when trace lines wait in the queue.
 const QEvent::Type TraceLinesWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Binds a component's event to a handler of the form, entered through the
+// event dispatch like every handler of ours.
+template <class Component, class Signal>
+void bind(TMainForm* form, Component* component, Signal signal, void (TMainForm::*handler)(QObject*)) {
+    QObject::connect(component, signal, form, [form, component, handler] {
+        run_event_handler([form, component, handler] { (form->*handler)(component); });
+    });
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::MainForm>()) {
@@ -33,18 +42,12 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::Mai
     Loaded();
     ui->Memo1->setMaximumBlockCount(MemoLineLimit);
     add_error_message_source(&comm_error_message_of);
-    connect(ui->ScrollBarSpeed, &QScrollBar::valueChanged, this,
-            [this] { run_event_handler([this] { ScrollBarSpeedChange(ui->ScrollBarSpeed); }); });
-    connect(ui->Settings1, &QAction::triggered, this,
-            [this] { run_event_handler([this] { Settings1Click(ui->Settings1); }); });
-    connect(ui->About1, &QAction::triggered, this,
-            [this] { run_event_handler([this] { About1Click(ui->About1); }); });
-    connect(ui->ButtonLoop, &QPushButton::clicked, this,
-            [this] { run_event_handler([this] { ButtonLoopClick(ui->ButtonLoop); }); });
-    connect(ui->ButtonClear, &QPushButton::clicked, this,
-            [this] { run_event_handler([this] { ButtonClearClick(ui->ButtonClear); }); });
-    connect(ui->Button1, &QPushButton::clicked, this,
-            [this] { run_event_handler([this] { Button1Click(ui->Button1); }); });
+    bind(this, ui->ScrollBarSpeed, &QScrollBar::valueChanged, &TMainForm::ScrollBarSpeedChange);
+    bind(this, ui->Settings1, &QAction::triggered, &TMainForm::Settings1Click);
+    bind(this, ui->About1, &QAction::triggered, &TMainForm::About1Click);
+    bind(this, ui->ButtonLoop, &QPushButton::clicked, &TMainForm::ButtonLoopClick);
+    bind(this, ui->ButtonClear, &QPushButton::clicked, &TMainForm::ButtonClearClick);
+    bind(this, ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     SetTraceSink(this);
 
     // 2. The three texts are empty and the decoder block zero, as constructed.

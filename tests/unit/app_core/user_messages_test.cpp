@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommCase{ECommError::BaudRejected, 87, "Serial port error (system error 87): the baud rate was refused"},
         CommCase{ECommError::ReadFailed, 1167, "Serial port error (system error 1167): reading from the port failed"},
         CommCase{static_cast<ECommError::ErrorKind>(99), 0,
-                 "Serial port error (system error 0): failure of kind 99"}));
+                 "Serial port error (system error 0): failure of kind 99"}),
+    [](const ::testing::TestParamInfo<CommCase>& info) { return "Kind" + std::to_string(info.param.kind); });
 
 TEST(CommErrorMessageOf, AnswersForSerialFailuresOnly) {
     EXPECT_EQ(comm_error_message_of(std::make_exception_ptr(comm_error(ECommError::WriteFailed, 5))),
