@@ -69,20 +69,25 @@ std::string window_type(Display* display, Window window) {
 // errors that causes are no failure of the test.
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
-void collect(Display* display, Window window, const std::string& wanted, std::vector<XWindowInfo>& found) {
+std::optional<XWindowInfo> describe_window(Display* display, Window window) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
-        title_of(display, window) == wanted) {
-        XWindowInfo info;
-        info.id = window;
-        info.title = wanted;
-        info.type = window_type(display, window);
-        info.width = attributes.width;
-        info.height = attributes.height;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &info.x, &info.y, &child);
-        found.push_back(info);
-    }
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return std::nullopt;
+    XWindowInfo info;
+    info.id = window;
+    info.title = title_of(display, window);
+    info.type = window_type(display, window);
+    info.width = attributes.width;
+    info.height = attributes.height;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &info.x, &info.y, &child);
+    return info;
+}
+
+bool matches(const std::string& wanted, const std::string& actual) { return wanted.empty() || wanted == actual; }
+
+void collect(Display* display, Window window, const std::string& wanted, std::vector<XWindowInfo>& found) {
+    if (auto info = describe_window(display, window); info && info->title == wanted) found.push_back(*info);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -104,6 +109,14 @@ std::vector<XWindowInfo> XConnection::mapped_windows_titled(const std::string& t
     XSync(display_, False);
     XSetErrorHandler(previous);
     return found;
+}
+
+std::optional<XWindowInfo> XConnection::mapped_window(unsigned long window) const {
+    auto* previous = XSetErrorHandler(ignore_x_errors);
+    auto info = describe_window(display_, window);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return info;
 }
 
 std::vector<std::uint32_t> XConnection::pixels_of(unsigned long window, int& width, int& height) const {
@@ -148,7 +161,8 @@ unsigned long MapWatch::next_mapped(const std::string& title, const std::string&
             if (event.type != MapNotify) continue;
             ++maps_;
             const Window window = event.xmap.window;
-            if (title_of(display_, window) == title && window_type(display_, window) == type) found = window;
+            if (matches(title, title_of(display_, window)) && matches(type, window_type(display_, window)))
+                found = window;
         }
         if (found != 0) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

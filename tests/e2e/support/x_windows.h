@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // WM_NAME) is exactly `title`.
     std::vector<XWindowInfo> mapped_windows_titled(const std::string& title) const;
 
+    // What the server says of one window now; nullopt when it is gone or
+    // not mapped.
+    std::optional<XWindowInfo> mapped_window(unsigned long window) const;
+
     // The window's pixels as 0xRRGGBB values, row by row; empty when the
     // window is gone.
     std::vector<std::uint32_t> pixels_of(unsigned long window, int& width, int& height) const;
@@ -56,7 +61,8 @@ public:
     int maps_so_far();
 
     // Waits for a window of the type titled `title` to be mapped and gives
-    // it; 0 when none comes within `patience`. The moment this returns is
+    // it (an empty title or type matches any); 0 when none comes within
+    // `patience`. The moment this returns is
     // the moment the server told us, which is what start-up times measure.
     unsigned long next_mapped(const std::string& title, const std::string& type, std::chrono::milliseconds patience);
 

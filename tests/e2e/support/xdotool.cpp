@@ -40,3 +40,7 @@ bool xdotool_installed() { return !xdotool_path().empty(); }
     const std::string id = std::to_string(window);
     return xdotool({"windowfocus", "--sync", id, "key", "--clearmodifiers", key});
 }
+
+::testing::AssertionResult click_at(int x, int y) {
+    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+}

@@ -15,3 +15,6 @@ bool xdotool_installed();
 // Gives the window the keyboard focus and types the key (an X keysym name
 // such as "Return" or "End") into it through XTest, as a real key would.
 ::testing::AssertionResult press_key_in_window(unsigned long window, const std::string& key);
+
+// Moves the pointer to the root position and clicks the left button there.
+::testing::AssertionResult click_at(int x, int y);

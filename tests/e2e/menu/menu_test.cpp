@@ -1,0 +1,134 @@
+// The menu "Menu" of the main window, used with the pointer and the keys as
+// a user would: "Settings" moves reading to another port, "About" shows the
+// About box, and neither disturbs reading when nothing is chosen.
+#include "e2e_test.h"
+
+#include "tools/sim/mouse_packet.h"
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char SettingsTitle[] = "Port Settings";
+constexpr char AboutTitle[] = "About Penrelay";
+const Bytes TwoCarriageReturns = {0x0D, 0x0D};
+
+enum class MenuItem { Settings = 0, About = 1 };
+
+class MenuTest : public PenrelayTest {
+protected:
+    void SetUp() override {
+        PenrelayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!xdotool_installed()) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh)";
+        // The program reads "COM2", which is the session's pty; "COM3" is a
+        // second device for the settings dialog to move to.
+        session().add_environment("PENRELAY_COM2=" + session().device().SlavePath());
+        session().add_environment("PENRELAY_COM3=" + otherDevice.SlavePath());
+        session().write_settings(config_file_text("COM2", "115200", "3"));
+        program = &session().start();
+        ASSERT_TRUE(session().device_woken());
+        ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
+    }
+
+    // Opens the menu by its title in the menu bar and clicks one of its two
+    // items, in the menu's upper or lower half.
+    ::testing::AssertionResult choose(MenuItem item) {
+        MapWatch maps(display());
+        if (auto clicked = click_at(window.x + 20, window.y + 8); !clicked) return clicked;
+        const unsigned long menu = maps.next_mapped("", "", 30s);
+        if (menu == 0) return ::testing::AssertionFailure() << "no menu opened";
+        const auto shown = XConnection(display()).mapped_window(menu);
+        if (!shown) return ::testing::AssertionFailure() << "the menu closed at once";
+        const int quarter = shown->height / 4;
+        return click_at(shown->x + shown->width / 2, shown->y + quarter * (item == MenuItem::Settings ? 1 : 3));
+    }
+
+    // Packets on `device` move the pointer by the factor 3.
+    ::testing::AssertionResult reads_from(PtyPair& device) {
+        PointerProbe pointer(display());
+        pointer.warp_to(300, 800);
+        device.Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0}, {4, -2}}));
+        return pointer.reaches({312, 794, 0});
+    }
+
+    ::testing::AssertionResult ends_on_sigterm() {
+        program->send_signal(SIGTERM);
+        const auto ended = program->wait_exit(20s);
+        if (!ended) return ::testing::AssertionFailure() << "the program still runs after SIGTERM";
+        if (!(*ended == ProgramExit{0, 0})) return ::testing::AssertionFailure() << describe(*ended);
+        return ::testing::AssertionSuccess();
+    }
+
+    std::map<std::string, std::string> stored() { return config_values(session().read_settings().value_or("")); }
+
+    PtyPair otherDevice;
+    ProgramProcess* program = nullptr;
+    XWindowInfo window;
+};
+
+TEST_F(MenuTest, SettingsOkOnAnotherPortMovesReadingThere) {
+    ASSERT_TRUE(choose(MenuItem::Settings));
+    XWindowInfo dialog;
+    ASSERT_TRUE(session().window_shown(*program, dialog, MessageBoxType, SettingsTitle));
+    // The port list has the focus and shows COM2; the next entry is COM3.
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Down"));
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Return"));
+
+    // Reading restarts on the new port, and the main window wakes the device
+    // once more after that.
+    EXPECT_EQ(otherDevice.Read(2, 30s), TwoCarriageReturns);
+    otherDevice.ReleaseSlave();
+    EXPECT_FALSE(session().device().SlaveHeld()) << "the old port is still open";
+    EXPECT_TRUE(reads_from(otherDevice));
+
+    ASSERT_TRUE(ends_on_sigterm());
+    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
+                            {"Port", "COM3"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+}
+
+TEST_F(MenuTest, SettingsOkUnchangedRestartsReadingOnTheSamePort) {
+    ASSERT_TRUE(choose(MenuItem::Settings));
+    XWindowInfo dialog;
+    ASSERT_TRUE(session().window_shown(*program, dialog, MessageBoxType, SettingsTitle));
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Return"));
+
+    EXPECT_EQ(session().device().Read(2, 30s), TwoCarriageReturns);
+    EXPECT_TRUE(reads_from(session().device()));
+    ASSERT_TRUE(ends_on_sigterm());
+    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
+                            {"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+}
+
+TEST_F(MenuTest, SettingsEscapeChangesNothing) {
+    ASSERT_TRUE(choose(MenuItem::Settings));
+    XWindowInfo dialog;
+    ASSERT_TRUE(session().window_shown(*program, dialog, MessageBoxType, SettingsTitle));
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Down"));  // COM3 picked, then thought better of
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Escape"));
+    ASSERT_TRUE(session().windows_gone(SettingsTitle));
+
+    EXPECT_TRUE(reads_from(session().device()));
+    ASSERT_TRUE(ends_on_sigterm());
+    EXPECT_TRUE(session().device().ReadFor(200ms).empty()) << "reading was restarted";
+    EXPECT_TRUE(otherDevice.ReadFor(200ms).empty()) << "the other port was opened";
+    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
+                            {"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+}
+
+TEST_F(MenuTest, AboutShowsItsBoxAndEnterClosesIt) {
+    ASSERT_TRUE(choose(MenuItem::About));
+    XWindowInfo about;
+    ASSERT_TRUE(session().window_shown(*program, about, MessageBoxType, AboutTitle));
+    ASSERT_TRUE(press_key_in_window(about.id, "Return"));
+    ASSERT_TRUE(session().windows_gone(AboutTitle));
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(reads_from(session().device()));
+}
+
+}  // namespace
