@@ -3,6 +3,9 @@
 include_guard(GLOBAL)
 
 function(penrelay_e2e_test name)
+  if(WIN32)
+    return()  # X11, ptys and POSIX processes
+  endif()
   if(NOT TARGET penrelay)
     message(STATUS "e2e.${name}: no penrelay target yet, group left out")
     return()
