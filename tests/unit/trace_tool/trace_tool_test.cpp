@@ -47,6 +47,15 @@ TEST_F(TraceTool, StandardInputByDefaultAndByDash) {
     }
 }
 
+// CR, LF and Ctrl-Z are data like any other byte: a stream in text mode (the
+// Windows C runtime's default) would drop the CR of CR LF and stop at Ctrl-Z.
+TEST_F(TraceTool, StandardInputIsReadAsBytes) {
+    const std::string bytes("\x40\x0d\x0a" "\x40\x1a\x0d" "\x40\x01\x00", 9);
+    const auto r = run_process({TRACE_TOOL}, bytes);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "01,0d,0a\n01,1a,0d\n01,01,00\n");
+}
+
 TEST_F(TraceTool, LongInputLosesNoPacket) {
     std::string many;
     for (int i = 0; i < 20000; ++i) many += std::string("\x40\x01\x00", 3);
