@@ -37,7 +37,8 @@ void bind(TMainForm* form, Component* component, Signal signal, void (TMainForm:
 }  // namespace
 
 TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::MainForm>()) {
-    // 1. The form from its stored layout, its handlers bound.
+    // The form from its stored layout, its handlers bound. The texts start
+    // empty and the decoder block zero.
     ui->setupUi(this);
     Loaded();
     ui->Memo1->setMaximumBlockCount(MemoLineLimit);
@@ -50,20 +51,18 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::Mai
     bind(this, ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     SetTraceSink(this);
 
-    // 2. The three texts are empty and the decoder block zero, as constructed.
-
-    // 3.
     IniFile = std::make_unique<TIniFile>(settings_file_path(executable_path()));
-    // 4.
     LoadSettings();
-    // 5. The text as read, not ScaleFactor: the scroll bar clamps it, and
-    // calls ScrollBarSpeedChange only if that moves it off 1.
+    // The text as read, not ScaleFactor: the scroll bar clamps it, and calls
+    // ScrollBarSpeedChange only if that moves it off 1.
     ui->ScrollBarSpeed->setValue(StrToInt(ScaleText));
-    // 6.
+
     Reader = std::make_unique<TBackgroundCommThread>(*this, [](const std::string& text) { ShowMessage(text); });
-    // 7. The port is still closed: this only stores rate and name.
+    // The port is still closed: this only stores rate and name. A rate that
+    // is no number fails here, before anything was opened.
     Reader->Reconfigure(static_cast<std::uint32_t>(StrToInt(BaudText)), PortText);
-    // 8. From here on the reader's thread may run the decoder.
+    // Last, with everything set: from here on the reader's thread may run
+    // the decoder.
     Reader->StartReading();
 }
 
