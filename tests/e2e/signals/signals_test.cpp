@@ -3,8 +3,6 @@
 // the scaling factor that the user chose on the scroll bar.
 #include "e2e_test.h"
 
-#include "tools/sim/mouse_packet.h"
-
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -14,29 +12,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Moves the pointer one count at a time, right and left by turns, until a
-// move comes out `factor` pixels long: the key that changed the factor went
-// through the X server on its own way, and this is how the test learns that
-// the program has taken it.
-::testing::AssertionResult factor_becomes(AppSession& session, int factor) {
-    PointerProbe pointer(session.display());
-    pointer.warp_to(640, 700);
-    const auto deadline = Clock::now() + 30s;
-    std::int8_t direction = 1;
-    int moved = 0;
-    while (Clock::now() < deadline) {
-        const PointerState before = pointer.now();
-        session.device().Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0}, {direction, 0}}));
-        PointerState after;
-        if (auto left = pointer.leaves(before, after); !left) return left;
-        moved = (after.x - before.x) * direction;
-        if (moved == factor) return ::testing::AssertionSuccess();
-        direction = static_cast<std::int8_t>(-direction);
-    }
-    return ::testing::AssertionFailure() << "moves are still " << moved << " pixels long, not " << factor;
-}
 
 struct EndSignal {
     const char* name;
@@ -58,7 +33,7 @@ TEST_P(SignalTest, EndsWithStatusZeroAndWritesTheSettings) {
 
     // The scroll bar is the window's one control that takes the keyboard.
     ASSERT_TRUE(press_key_in_window(window.id, "End"));
-    ASSERT_TRUE(factor_becomes(session(), 10));
+    ASSERT_TRUE(scaling_factor_becomes(session(), 10));
 
     program.send_signal(GetParam().number);
     const auto ended = program.wait_exit(20s);

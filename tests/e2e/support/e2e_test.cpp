@@ -1,5 +1,8 @@
 #include "e2e_test.h"
 
+#include "tools/sim/mouse_packet.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -27,4 +30,22 @@ ProgramProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XW
     EXPECT_TRUE(session_->device_woken());
     EXPECT_TRUE(session_->window_shown(program, window, MainWindowType));
     return program;
+}
+
+::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor) {
+    PointerProbe pointer(session.display());
+    pointer.warp_to(640, 700);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::int8_t direction = 1;
+    int moved = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const PointerState before = pointer.now();
+        session.device().Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0}, {direction, 0}}));
+        PointerState after;
+        if (auto left = pointer.leaves(before, after); !left) return left;
+        moved = (after.x - before.x) * direction;
+        if (moved == factor) return ::testing::AssertionSuccess();
+        direction = static_cast<std::int8_t>(-direction);
+    }
+    return ::testing::AssertionFailure() << "moves are still " << moved << " pixels long, not " << factor;
 }

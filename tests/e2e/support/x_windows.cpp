@@ -119,6 +119,64 @@ std::optional<XWindowInfo> XConnection::mapped_window(unsigned long window) cons
     return info;
 }
 
+WindowManagerHints XConnection::hints_of(unsigned long window) const {
+    WindowManagerHints hints;
+    auto* previous = XSetErrorHandler(ignore_x_errors);
+    XSizeHints size{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &size, &supplied) != 0) {
+        hints.hasMinSize = (size.flags & PMinSize) != 0;
+        hints.hasMaxSize = (size.flags & PMaxSize) != 0;
+        hints.minWidth = size.min_width;
+        hints.minHeight = size.min_height;
+        hints.maxWidth = size.max_width;
+        hints.maxHeight = size.max_height;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // The icon property: width, height, then the pixels; only the size is read.
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 2) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            hints.iconWidth = static_cast<int>(values[0]);
+            hints.iconHeight = static_cast<int>(values[1]);
+        }
+        XFree(data);
+    }
+    data = nullptr;
+    const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    if (XGetWindowProperty(display_, window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && count >= 3) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            constexpr unsigned long DecorationsGiven = 1ul << 1;
+            hints.hasDecorations = (values[0] & DecorationsGiven) != 0;
+            hints.decorations = values[2];
+        }
+        XFree(data);
+    }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return hints;
+}
+
+void XConnection::ask_to_close(unsigned long window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
 std::vector<std::uint32_t> XConnection::pixels_of(unsigned long window, int& width, int& height) const {
     auto* previous = XSetErrorHandler(ignore_x_errors);
     XWindowAttributes attributes{};

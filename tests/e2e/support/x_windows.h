@@ -21,6 +21,17 @@ struct XWindowInfo {
     int height = 0;
 };
 
+// What a window asks of the window manager (WM_NORMAL_HINTS, _NET_WM_ICON,
+// _MOTIF_WM_HINTS): the things a desktop shows of it beyond its pixels.
+struct WindowManagerHints {
+    bool hasMinSize = false, hasMaxSize = false;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    int iconWidth = 0, iconHeight = 0;  // the first icon; 0 when there is none
+    bool hasDecorations = false;        // _MOTIF_WM_HINTS names the decorations
+    unsigned long decorations = 0;      // MWM_DECOR_* bits
+};
+inline constexpr unsigned long MotifDecorationMaximize = 1ul << 6;
+
 // A connection of the test's own to the server.
 class XConnection {
 public:
@@ -38,6 +49,12 @@ public:
     // What the server says of one window now; nullopt when it is gone or
     // not mapped.
     std::optional<XWindowInfo> mapped_window(unsigned long window) const;
+
+    WindowManagerHints hints_of(unsigned long window) const;
+
+    // Asks the window to close as a window manager does when its close box
+    // is clicked (WM_DELETE_WINDOW).
+    void ask_to_close(unsigned long window) const;
 
     // The window's pixels as 0xRRGGBB values, row by row; empty when the
     // window is gone.

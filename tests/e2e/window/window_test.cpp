@@ -1,0 +1,53 @@
+// The main window as a window manager and the user see it: where it opens,
+// that it keeps its size, has no maximise box and carries the program's
+// icon; and that its close box ends the program the normal way.
+#include "e2e_test.h"
+
+#include <chrono>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using MainWindowTest = PenrelayTest;
+
+TEST_F(MainWindowTest, OpensAtItsPlaceWithAFixedSizeAndTheIcon) {
+    XWindowInfo window;
+    start_reading("3", window);
+    if (HasFailure()) return;
+    // Its designed place; no window manager runs here to move it.
+    EXPECT_EQ(window.x, 473);
+    EXPECT_EQ(window.y, 257);
+    EXPECT_EQ(window.width, 252);
+
+    const WindowManagerHints hints = XConnection(display()).hints_of(window.id);
+    EXPECT_TRUE(hints.hasMinSize && hints.hasMaxSize) << "the window manager may resize it";
+    EXPECT_EQ(hints.minWidth, window.width);
+    EXPECT_EQ(hints.maxWidth, window.width);
+    EXPECT_EQ(hints.minHeight, window.height);
+    EXPECT_EQ(hints.maxHeight, window.height);
+    EXPECT_EQ(hints.iconWidth, 32);
+    EXPECT_EQ(hints.iconHeight, 32);
+    EXPECT_TRUE(hints.hasDecorations && (hints.decorations & MotifDecorationMaximize) == 0)
+        << "the title bar may get a maximise box";
+}
+
+TEST_F(MainWindowTest, TheCloseBoxEndsTheProgramWithStatusZeroAndTheSettingsWritten) {
+    PENRELAY_REQUIRE_XDOTOOL();
+    XWindowInfo window;
+    ProgramProcess& program = start_reading("3", window);
+    if (HasFailure()) return;
+    ASSERT_TRUE(press_key_in_window(window.id, "Home"));
+    ASSERT_TRUE(scaling_factor_becomes(session(), 1));
+
+    XConnection(display()).ask_to_close(window.id);
+    const auto ended = program.wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after its window was closed";
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(config_values(session().read_settings().value_or("")),
+              (std::map<std::string, std::string>{
+                  {"Port", session().device().SlavePath()}, {"BaudRate", "115200"}, {"ScalingFactor", "1"}}));
+}
+
+}  // namespace
