@@ -86,11 +86,16 @@ make_prefix() {
 } 8>"$dir/prefix.lock"
 [ "$1" = --prepare ] && exit 0
 
-if start_server; then
-  # Wine's services (mount manager and the rest) start with the first
-  # program; start them here, away from the caller's output.
-  wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 || true
-fi
+# Wine's services (mount manager and the rest) start with the first program
+# of a new server; start them here, away from the caller's output. Under a
+# lock, so that a parallel run does not start its program while they are
+# still coming up (its program would start them, holding its output open).
+{
+  flock 7
+  if start_server 7>&-; then
+    wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 7>&- || true
+  fi
+} 7>"$dir/server.lock"
 
 socat_pids=()
 holder_pid=

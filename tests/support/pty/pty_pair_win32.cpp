@@ -1,7 +1,8 @@
 // PtyPair for the Windows build under Wine: tools/wine-run.sh links ptys in
 // pairs with socat, maps them to COM ports, and names the pairs in
 // PENRELAY_WINE_PORT_PAIRS ("COM1:COM2 COM3:COM4", program's side first).
-// Each PtyPair takes a free pair: SlavePath gives the program's side ("COM1"),
+// Each PtyPair takes a free pair: SlavePath gives the program's side, in the
+// device namespace that every COM number needs ("\\.\COM1"),
 // and the test plays the device on the other side, opened here.
 //
 // The runner holds every pty slave for the whole run, so the program may
@@ -55,7 +56,9 @@ std::vector<PortPair>& port_pairs() {
         std::string word;
         while (words >> word) {
             const auto colon = word.find(':');
-            if (colon != std::string::npos) found.push_back({word.substr(0, colon), word.substr(colon + 1)});
+            // In the device namespace: a bare name reaches COM1..COM9 only.
+            if (colon != std::string::npos)
+                found.push_back({"\\\\.\\" + word.substr(0, colon), "\\\\.\\" + word.substr(colon + 1)});
         }
         return found;
     }();
@@ -241,4 +244,4 @@ bool PtyPair::WaitUntilTaken(std::chrono::milliseconds deadline) const {
 std::uint32_t PtyPair::LineRate() const { return Watch(slavePath).Rate(); }
 
 // Wine maps unassigned low COM numbers to the host's /dev/ttyS*: stay above.
-std::string missing_port_name() { return "COM250"; }
+std::string missing_port_name() { return "\\\\.\\COM250"; }
