@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         PenrelayTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!xdotool_installed()) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh)";
+        PENRELAY_REQUIRE_XDOTOOL();
         // The program reads "COM2", which is the session's pty; "COM3" is a
         // second device for the settings dialog to move to.
         session().add_environment("PENRELAY_COM2=" + session().device().SlavePath());

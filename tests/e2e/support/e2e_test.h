@@ -1,7 +1,6 @@
 // The fixture of every end-to-end test: a private Xvfb server (shared by the
 // tests of one test program, and each test runs as a program of its own) and
 // a fresh AppSession on it. What the program printed is shown when a test fails.
-//
 #pragma once
 
 #include "app_session.h"
@@ -10,6 +9,7 @@
 #include "xvfb_gtest.h"
 
 #include <memory>
+#include <string>
 
 // The built program, as this build made it.
 std::string penrelay_executable();
@@ -41,7 +41,8 @@ private:
 ::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor);
 
 // In a test body: skip visibly where xdotool is missing.
-#define PENRELAY_REQUIRE_XDOTOOL()                                                             \
-    do {                                                                                       \
-        if (!xdotool_installed()) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh)"; \
+#define PENRELAY_REQUIRE_XDOTOOL()                                                          \
+    do {                                                                                    \
+        if (!xdotool_installed())                                                           \
+            GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh installs it)"; \
     } while (false)
