@@ -64,8 +64,13 @@ bench: deps
 	$(call tree,$(BUILD)-bench,-DCMAKE_BUILD_TYPE=Release -DPENRELAY_BENCH=ON)
 	bash bench/run.sh $(BUILD)-bench
 
+# A value as one shell word, whatever it holds (spaces, quotes).
+shell_word = '$(subst ','\'',$(1))'
+
+# The program and its tools under PREFIX (bin/, share/, lib/udev/rules.d/);
+# DESTDIR, when set, stages them below it. README.md says what comes next.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(call shell_word,$(PREFIX))
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win

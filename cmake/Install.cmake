@@ -1,0 +1,33 @@
+# What `cmake --install` (and `make install PREFIX=...`) puts under the
+# prefix: the program and its two tools in bin/, and on Linux the desktop
+# entry, the icon and the udev rule for /dev/uinput.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+# udev reads /usr/lib/udev/rules.d and /etc/udev/rules.d, not a rules folder
+# under /usr/local: with another prefix the rule is copied to /etc by hand
+# (README.md). A relative value is taken under the prefix.
+set(PENRELAY_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rule is installed")
+
+foreach(program IN ITEMS penrelay penrelay-trace penrelay-sim)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET penrelay)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/penrelay.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/70-penrelay-uinput.rules
+    DESTINATION ${PENRELAY_UDEV_RULES_DIR})
+  # The entry starts the program by its full path, so that it works for any
+  # prefix, also one whose bin/ is not on PATH; the prefix is known only when
+  # installing (cmake --install --prefix).
+  install(CODE "
+    set(PENRELAY_DESKTOP_TEMPLATE [==[${PROJECT_SOURCE_DIR}/resources/penrelay.desktop]==])
+    set(PENRELAY_DESKTOP_STAGING [==[${PROJECT_BINARY_DIR}/install-staging]==])
+    set(PENRELAY_DESKTOP_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
+    set(PENRELAY_DESKTOP_APPLICATIONS [==[${CMAKE_INSTALL_DATADIR}/applications]==])
+    include([==[${CMAKE_CURRENT_LIST_DIR}/InstallDesktopEntry.cmake]==])
+  ")
+endif()
