@@ -72,5 +72,11 @@ shell_word = '$(subst ','\'',$(1))'
 install: build
 	cmake --install $(BUILD) --prefix $(call shell_word,$(PREFIX))
 
+# penrelay-sim draws FIGURE with the pointer of this desktop through a copy
+# of the program in a temporary folder; closing its window ends the demo.
+FIGURE ?= signature
+demo: build
+	bash tools/demo.sh $(BUILD) $(call shell_word,$(FIGURE))
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win

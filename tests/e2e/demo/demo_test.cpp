@@ -1,0 +1,353 @@
+// make demo's script, tools/demo.sh, on a private X server: penrelay-sim on a
+// pty, the built program in a temporary folder, the pointer drawing the
+// figure. A run bounded with --seconds ends by itself once the figure is
+// sent; an interactive one ends with Ctrl-C or when the window is closed.
+// Either way nothing of it is left running and its folder is gone.
+#include "e2e_test.h"
+
+#include "run_process.h"
+#include "tools/sim/figures.h"
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int Scale = 2;  // the demo's default ScalingFactor
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 1024;
+
+const std::string Script = std::string(PENRELAY_SOURCE_DIR) + "/tools/demo.sh";
+
+struct Offset {
+    int x = 0;
+    int y = 0;
+};
+
+// Where the pointer goes when the program is given the figure, as the
+// program's decoder says: penrelay-trace's lines for the figure's bytes.
+struct Path {
+    Offset end;
+    Offset lowest;
+    Offset highest;
+    std::string error;  // why there is no path
+};
+
+Path pointer_path(const std::string& figure, int scale) {
+    Path path;
+    const auto bytes = encode_mouse_packets(*figure_packets(figure));
+    const ProcessResult trace = run_process({std::string(PENRELAY_BUILD_DIR) + "/penrelay-trace", "--scale",
+                                             std::to_string(scale)},
+                                            std::string(bytes.begin(), bytes.end()));
+    if (trace.exitStatus != 0) {
+        path.error = "penrelay-trace failed: " + trace.err;
+        return path;
+    }
+    std::istringstream lines(trace.out);
+    std::string line;
+    constexpr unsigned Move = 0x0001;
+    while (std::getline(lines, line)) {
+        unsigned flags = 0, dx = 0, dy = 0;
+        if (std::sscanf(line.c_str(), "%x,%x,%x", &flags, &dx, &dy) != 3) {
+            path.error = "penrelay-trace printed \"" + line + "\"";
+            return path;
+        }
+        if ((flags & Move) == 0) continue;
+        path.end.x += static_cast<std::int32_t>(dx);
+        path.end.y += static_cast<std::int32_t>(dy);
+        path.lowest = {std::min(path.lowest.x, path.end.x), std::min(path.lowest.y, path.end.y)};
+        path.highest = {std::max(path.highest.x, path.end.x), std::max(path.highest.y, path.end.y)};
+    }
+    return path;
+}
+
+// A starting place from which the whole path stays on the screen: at its
+// edges the pointer stops, and the end would not be where the moves lead.
+std::optional<Offset> origin_for(const Path& path) {
+    const int width = path.highest.x - path.lowest.x, height = path.highest.y - path.lowest.y;
+    if (width >= ScreenWidth || height >= ScreenHeight) return std::nullopt;
+    return Offset{(ScreenWidth - width) / 2 - path.lowest.x, (ScreenHeight - height) / 2 - path.lowest.y};
+}
+
+// The script as a user's shell starts it: in a process group of its own
+// (the terminal's foreground group, which Ctrl-C reaches as a whole), with
+// no signal blocked or ignored.
+class DemoRun {
+public:
+    DemoRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            const std::string& outputPath) {
+        std::vector<std::string> argv{"/bin/bash", Script};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args, env;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> environmentCopy = environment;
+        for (auto& e : environmentCopy) env.push_back(e.data());
+        env.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        const int spawned = ::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), env.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("cannot start " + Script + ": " + std::strerror(spawned));
+    }
+    // A failed test leaves nothing behind: the whole group goes.
+    ~DemoRun() {
+        ::kill(-pid_, SIGKILL);
+        if (!status_) {
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    DemoRun(const DemoRun&) = delete;
+    DemoRun& operator=(const DemoRun&) = delete;
+
+    // Ctrl-C at the terminal: SIGINT to every process of the group.
+    void interrupt() const { ::kill(-pid_, SIGINT); }
+
+    // The script's exit status (128+N for signal N), or nullopt when it
+    // still runs after `patience`.
+    std::optional<int> wait_exit(std::chrono::milliseconds patience) {
+        const auto deadline = Clock::now() + patience;
+        while (!status_) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (Clock::now() > deadline) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return status_;
+    }
+
+    // True when no process of the group is left, once the script has ended
+    // (it waits for what it started, so there is nothing to wait for here).
+    bool group_gone() const { return ::kill(-pid_, 0) != 0 && errno == ESRCH; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Asks the window to close as its close box does: WM_DELETE_WINDOW.
+void close_window(const std::string& display, unsigned long window) {
+    XConnection x(display);
+    Display* d = x.get();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+}
+
+class DemoTest : public XvfbTest {
+protected:
+    void SetUp() override {
+        XvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(fs::exists(std::string(PENRELAY_BUILD_DIR) + "/penrelay-sim")) << "penrelay-sim is not built";
+        ASSERT_TRUE(fs::create_directory(runtime_.file("runtime")));
+        fs::permissions(runtime_.file("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        if (HasFailure()) std::cout << "What the demo printed:\n" << output() << std::endl;
+    }
+
+    // The environment of a desktop session on the test's server, with the
+    // demo's temporary folder made in a folder the test watches.
+    std::vector<std::string> environment() const {
+        std::vector<std::string> environment = environment_without(
+            {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER",
+             "QT_QPA_PLATFORM", "ASAN_OPTIONS", "TMPDIR", "FIGURE", "SCALE"});
+        environment.push_back("DISPLAY=" + display());
+        environment.push_back("XDG_RUNTIME_DIR=" + runtime_.file("runtime"));
+        environment.push_back("PENRELAY_POINTER=xtest");
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+        environment.push_back("TMPDIR=" + temporary_.path());
+        // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = asan != nullptr ? asan : "";
+        environment.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "strict_string_checks=0");
+        return environment;
+    }
+
+    // tools/demo.sh OPTIONS... BUILD_DIR [FIGURE]
+    std::unique_ptr<DemoRun> start(std::vector<std::string> options, const std::string& figure = {}) {
+        options.push_back(PENRELAY_BUILD_DIR);
+        if (!figure.empty()) options.push_back(figure);
+        return std::make_unique<DemoRun>(options, environment(), log_);
+    }
+
+    std::string output() const {
+        std::ifstream in(log_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    ::testing::AssertionResult folder_removed() const {
+        if (fs::is_empty(temporary_.path())) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "left behind in TMPDIR:";
+        for (const auto& entry : fs::directory_iterator(temporary_.path())) failure << " " << entry.path().filename();
+        return failure;
+    }
+
+    // Waits for the program's main window on the test's server.
+    ::testing::AssertionResult window_shown(DemoRun& run, XWindowInfo& window) {
+        XConnection x(display());
+        const auto deadline = Clock::now() + 60s;
+        for (;;) {
+            for (const XWindowInfo& w : x.mapped_windows_titled(ProgramTitle)) {
+                if (w.type != MainWindowType) continue;
+                window = w;
+                return ::testing::AssertionSuccess();
+            }
+            if (run.wait_exit(0ms)) return ::testing::AssertionFailure() << "the demo ended before the window showed";
+            if (Clock::now() > deadline) return ::testing::AssertionFailure() << "no window titled Penrelay showed";
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+private:
+    TempFolder runtime_;
+    TempFolder temporary_;
+    std::string log_ = runtime_.file("demo.log");
+};
+
+class BoundedDemo : public DemoTest, public ::testing::WithParamInterface<std::string> {};
+
+// The pointer leaves its place while the figure is drawn and ends where the
+// figure's packets take it, with the buttons up; the run ends by itself.
+TEST_P(BoundedDemo, DrawsTheFigureAndEnds) {
+    const std::string figure = GetParam();
+    const Path path = pointer_path(figure, Scale);
+    ASSERT_EQ(path.error, "");
+    const std::optional<Offset> origin = origin_for(path);
+    ASSERT_TRUE(origin) << figure << " is larger than the screen";
+
+    PointerProbe pointer(display());
+    pointer.warp_to(origin->x, origin->y);
+    const PointerState before = pointer.now();
+    auto run = start({"--seconds", "120"}, figure);
+
+    PointerState moved;
+    EXPECT_TRUE(pointer.leaves(before, moved, 60s));
+    const std::optional<int> status = run->wait_exit(180s);
+    ASSERT_TRUE(status) << "the demo did not end by itself";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
+    EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
+    EXPECT_TRUE(folder_removed());
+}
+
+std::vector<std::string> figure_names() {
+    std::vector<std::string> names;
+    for (const FigureInfo& figure : figure_catalog()) names.emplace_back(figure.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, BoundedDemo, ::testing::ValuesIn(figure_names()),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(DemoTest, SignatureIsTheDefaultFigure) {
+    const Path path = pointer_path("signature", Scale);
+    ASSERT_EQ(path.error, "");
+    const std::optional<Offset> origin = origin_for(path);
+    ASSERT_TRUE(origin);
+    PointerProbe pointer(display());
+    pointer.warp_to(origin->x, origin->y);
+    auto run = start({"--seconds", "120"});
+    ASSERT_EQ(run->wait_exit(180s), std::optional<int>(0));
+    EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
+}
+
+// An interactive run goes on after the figure, until the user ends it.
+TEST_F(DemoTest, CtrlCEndsTheProgramAndTheSimulator) {
+    PointerProbe pointer(display());
+    pointer.warp_to(ScreenWidth / 2, ScreenHeight / 2);
+    const PointerState before = pointer.now();
+    auto run = start({}, "square");
+    PointerState moved;
+    ASSERT_TRUE(pointer.leaves(before, moved, 60s));
+    run->interrupt();
+    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(130));
+    EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
+    EXPECT_TRUE(folder_removed());
+    XConnection x(display());
+    EXPECT_TRUE(x.mapped_windows_titled(ProgramTitle).empty());
+}
+
+TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
+    auto run = start({}, "circle");
+    XWindowInfo window;
+    ASSERT_TRUE(window_shown(*run, window));
+    close_window(display(), window.id);
+    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(0));
+    EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
+    EXPECT_TRUE(folder_removed());
+}
+
+struct RefusedRun {
+    std::string name;
+    std::vector<std::string> options;
+    std::string figure;
+    int status;
+    std::string says;
+
+    friend void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.name; }
+};
+
+class RefusedDemo : public DemoTest, public ::testing::WithParamInterface<RefusedRun> {};
+
+TEST_P(RefusedDemo, SaysWhyAndLeavesNothing) {
+    auto run = start(GetParam().options, GetParam().figure);
+    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(GetParam().status));
+    EXPECT_NE(output().find(GetParam().says), std::string::npos) << output();
+    EXPECT_TRUE(run->group_gone());
+    EXPECT_TRUE(folder_removed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RefusedDemo,
+    ::testing::Values(RefusedRun{"UnknownFigure", {}, "triangle", 1, "unknown figure 'triangle'"},
+                      RefusedRun{"NoSeconds", {"--seconds", "0"}, "circle", 2, "--seconds needs a whole number"},
+                      RefusedRun{"UnknownOption", {"--fast"}, "circle", 2, "unknown option --fast"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
