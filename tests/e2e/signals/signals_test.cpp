@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -71,6 +72,30 @@ TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
     EXPECT_EQ(config_values(*written), (std::map<std::string, std::string>{
                                            {"Port", "COM1"}, {"BaudRate", "57600"}, {"ScalingFactor", "1"}}))
         << *written;
+}
+
+// A settings file that cannot be written at the end (here its name is taken
+// by a folder, which even root cannot replace with a file): the program says
+// so under its title and still ends with status 0 once the user has read it.
+TEST_F(DefaultSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) {
+    PENRELAY_REQUIRE_XDOTOOL();
+    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
+    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path() + "/keeps-it-from-being-replaced"));
+    // Unreadable settings give the defaults; the default port is the pty.
+    session().add_environment("PENRELAY_COM1=" + session().device().SlavePath());
+    ProgramProcess& program = session().start();
+    ASSERT_TRUE(session().device_woken());
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+
+    program.send_signal(SIGTERM);
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "the failed write was not shown";
+    ASSERT_TRUE(press_key_in_window(box.id, "Return"));
+    const auto ended = program.wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after the message was closed";
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";
 }
 
 }  // namespace

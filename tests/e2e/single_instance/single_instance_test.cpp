@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +60,29 @@ TEST_F(SingleInstanceTest, ACopyStartsAfterTheFirstWasKilled) {
     EXPECT_TRUE(next.running());
     // The same watch that sees no window of a refused copy sees this one's.
     EXPECT_GE(maps.maps_so_far(), 1);
+}
+
+// Two copies started together: exactly one of them gets the guard and runs,
+// the other ends with status 0 and no window.
+TEST_F(SingleInstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
+    session().write_settings(settings_for("3"));
+    MapWatch maps(display());
+    ProgramProcess& one = session().start();
+    ProgramProcess& other = session().start();
+
+    const auto deadline = std::chrono::steady_clock::now() + EndPatience;
+    while (one.running() && other.running()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "both copies still run";
+        std::this_thread::sleep_for(10ms);
+    }
+    ProgramProcess& refused = one.running() ? other : one;
+    ProgramProcess& runner = one.running() ? one : other;
+    EXPECT_EQ(*refused.exit(), (ProgramExit{0, 0})) << describe(*refused.exit());
+    EXPECT_TRUE(session().device_woken());
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(runner, window, MainWindowType));
+    EXPECT_EQ(maps.maps_so_far(), 1) << "more than the one main window was mapped";
+    EXPECT_TRUE(runner.running());
 }
 
 }  // namespace
