@@ -97,11 +97,12 @@ make_prefix() {
   fi
 } 7>"$dir/server.lock"
 
+program_pid=
 socat_pids=()
 holder_pid=
 cleanup() {
   local pid
-  for pid in $holder_pid "${socat_pids[@]}"; do
+  for pid in $program_pid $holder_pid "${socat_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -164,6 +165,11 @@ if command -v socat >/dev/null; then
   fi
 fi
 
+# In the background, so that a stop (ctest's time-out) reaches the trap at
+# once and ends the program with everything else.
+wine "$@" <&0 &
+program_pid=$!
 status=0
-wine "$@" || status=$?
+wait $program_pid || status=$?
+program_pid=
 exit $status
