@@ -26,7 +26,7 @@ set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # A fresh Wine prefix takes about 10 s, longer than GoogleTest's discovery
 # waits: make it while building (once), where Wine is there.
-find_program(PENRELAY_WINE wine)
+find_program(PENRELAY_WINE wine NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
 if(PENRELAY_WINE)
   set(penrelay_wine_dir ${CMAKE_BINARY_DIR}/wine)
   add_custom_command(
