@@ -59,7 +59,10 @@ endif()
 
 penrelay_under_prefix("${PENRELAY_DESKTOP_BINDIR}" bindir)
 penrelay_under_prefix("${PENRELAY_DESKTOP_APPLICATIONS}" applications)
-file(MAKE_DIRECTORY "${PENRELAY_DESKTOP_STAGING}")
-penrelay_write_desktop_entry("${PENRELAY_DESKTOP_TEMPLATE}" "${bindir}/penrelay"
-  "${PENRELAY_DESKTOP_STAGING}/penrelay.desktop")
-file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${PENRELAY_DESKTOP_STAGING}/penrelay.desktop")
+# A folder for each destination, so that installs into different prefixes at
+# the same time (the tests do that) never copy each other's entry.
+string(MD5 destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(staging "${PENRELAY_DESKTOP_STAGING}/${destination}")
+file(MAKE_DIRECTORY "${staging}")
+penrelay_write_desktop_entry("${PENRELAY_DESKTOP_TEMPLATE}" "${bindir}/penrelay" "${staging}/penrelay.desktop")
+file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${staging}/penrelay.desktop")
