@@ -1,5 +1,5 @@
 # Installs resources/penrelay.desktop with its Exec line naming the installed
-# program by its full path, quoted as the Desktop Entry Specification wants.
+# program by its full path, quoted as freedesktop.org's desktop entry format wants.
 # Run from the install step with these set (relative folders are taken under
 # CMAKE_INSTALL_PREFIX):
 #   PENRELAY_DESKTOP_TEMPLATE      the entry as it is kept in the sources
@@ -19,7 +19,7 @@ function(penrelay_under_prefix folder out)
 endfunction()
 
 # The program's path as one argument of an Exec line: in double quotes when
-# it holds a character the specification reserves, with ", `, $ and \ escaped
+# it holds a character the format reserves, with ", `, $ and \ escaped
 # inside them; then every backslash doubled for the string value and every %
 # doubled so that it is no field code.
 function(penrelay_exec_argument path out)
