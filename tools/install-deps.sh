@@ -12,7 +12,7 @@ packages=(
   libjpeg62-turbo-dev libevdev-dev libx11-dev libxtst-dev libasound2-dev libsimpleini-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils netpbm
+  xvfb xauth xdotool x11-utils netpbm desktop-file-utils
   x11-apps            # xwd, for the screenshots of the main window
   # fonts for the forms (offscreen and Xvfb)
   fonts-dejavu-core fontconfig

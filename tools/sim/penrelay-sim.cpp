@@ -1,6 +1,6 @@
 // penrelay-sim: plays the pointing device on a serial line, so that the
 // program can be tried and tested without one.
-#include "tools/sim/baud_rates.h"
+#include "platform/posix/serial_line.h"
 #include "tools/sim/figures.h"
 #include "tools/sim/replay_file.h"
 #include "tools/sim/sim_error.h"
@@ -32,7 +32,7 @@ int run(const SimOptions& options) {
     StopSignals signals;
     const std::vector<std::uint8_t> bytes = bytes_to_send(options);
     const LineSchedule schedule = schedule_for(options);
-    SimLine line = options.device ? SimLine::open_device(*options.device, *termios_speed(options.baud))
+    SimLine line = options.device ? SimLine::open_device(*options.device, *speed_for_rate(options.baud))
                                   : SimLine::open_pty();
 
     if (line.is_own_pty()) {

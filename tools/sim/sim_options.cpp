@@ -1,28 +1,16 @@
 #include "tools/sim/sim_options.h"
 
-#include "tools/sim/baud_rates.h"
+#include "platform/posix/serial_line.h"
+#include "tools/command_line.h"
 #include "tools/sim/figures.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
 
 constexpr std::uint32_t HighestBaud = 4'000'000;
 constexpr long long LongestStepMs = 10'000;
-
-bool parse_whole_number(std::string_view text, long long lowest, long long highest, long long& out) {
-    if (text.empty() || text.front() == '+' || text.front() == '-' || text.front() == ' ') return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(copy.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < lowest || value > highest) return false;
-    out = value;
-    return true;
-}
 
 std::string figure_names() {
     std::string names;
@@ -87,31 +75,15 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
     }
 
     bool haveStep = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool hasInlineValue = false;
-        if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            hasInlineValue = true;
-        }
-        auto takeValue = [&](std::string_view& into) {
-            if (hasInlineValue) {
-                into = value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-
-        if (arg == "--hold" && !hasInlineValue) {
+    CommandLine args(argc, argv);
+    while (args.next()) {
+        const std::string_view arg = args.name();
+        if (arg == "--hold" && !args.has_inline_value()) {
             options.hold = true;
         } else if (arg == "--baud") {
             std::string_view text;
             long long rate = 0;
-            if (!takeValue(text) || !parse_whole_number(text, 1, HighestBaud, rate)) {
+            if (!args.take_value(text) || !parse_whole_number(text, 1, HighestBaud, rate)) {
                 error = "--baud needs a rate in bits per second, 1 to 4000000";
                 return std::nullopt;
             }
@@ -119,7 +91,7 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
         } else if (arg == "--step") {
             std::string_view text;
             long long ms = 0;
-            if (!takeValue(text) || !parse_whole_number(text, 0, LongestStepMs, ms)) {
+            if (!args.take_value(text) || !parse_whole_number(text, 0, LongestStepMs, ms)) {
                 error = "--step needs a number of milliseconds, 0 to 10000";
                 return std::nullopt;
             }
@@ -127,19 +99,19 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
             haveStep = true;
         } else if (arg == "--device" || arg == "--replay") {
             std::string_view text;
-            if (!takeValue(text) || text.empty()) {
+            if (!args.take_value(text) || text.empty()) {
                 error = std::string(arg) + (arg == "--device" ? " needs a device path" : " needs a file");
                 return std::nullopt;
             }
             (arg == "--device" ? options.device : options.replayFile) = std::string(text);
-        } else if (!arg.starts_with("-")) {
+        } else if (!args.is_option()) {
             if (!options.figure.empty()) {
                 error = "only one FIGURE can be given";
                 return std::nullopt;
             }
             options.figure = std::string(arg);
         } else {
-            error = "unknown option " + std::string(argv[i]);
+            error = "unknown option " + std::string(args.raw());
             return std::nullopt;
         }
     }
@@ -160,7 +132,7 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
         error = "--step goes with a FIGURE; a replayed file is sent at the line's rate";
         return std::nullopt;
     }
-    if (options.device && !termios_speed(options.baud)) {
+    if (options.device && !speed_for_rate(options.baud)) {
         error = "--baud " + std::to_string(options.baud) + " is not a rate a serial device can be set to";
         return std::nullopt;
     }
