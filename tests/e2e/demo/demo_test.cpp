@@ -8,7 +8,6 @@
 #include "run_process.h"
 #include "tools/sim/figures.h"
 
-#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <csignal>
@@ -161,21 +160,6 @@ private:
     std::optional<int> status_;
 };
 
-// Asks the window to close as its close box does: WM_DELETE_WINDOW.
-void close_window(const std::string& display, unsigned long window) {
-    XConnection x(display);
-    Display* d = x.get();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &event);
-    XSync(d, False);
-}
-
 class DemoTest : public XvfbTest {
 protected:
     void SetUp() override {
@@ -317,7 +301,7 @@ TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
     auto run = start({}, "circle");
     XWindowInfo window;
     ASSERT_TRUE(window_shown(*run, window));
-    close_window(display(), window.id);
+    XConnection(display()).ask_to_close(window.id);
     EXPECT_EQ(run->wait_exit(60s), std::optional<int>(0));
     EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
     EXPECT_TRUE(folder_removed());
