@@ -5,6 +5,7 @@
 // Either way nothing of it is left running and its folder is gone.
 #include "e2e_test.h"
 
+#include "clean_spawn.h"
 #include "run_process.h"
 #include "tools/sim/figures.h"
 
@@ -105,17 +106,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-        const int spawned = ::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), env.data());
-        posix_spawnattr_destroy(&attributes);
+        const CleanSignalSpawnAttributes attributes(/*ownProcessGroup=*/true);
+        const int spawned = ::posix_spawn(&pid_, args[0], &actions, attributes.get(), args.data(), env.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) throw std::runtime_error("cannot start " + Script + ": " + std::strerror(spawned));
     }

@@ -1,5 +1,7 @@
 #include "program_process.h"
 
+#include "clean_spawn.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -52,19 +54,11 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& argv, const std::
     posix_spawn_file_actions_adddup2(&actions, output, 2);
     // The program starts with no signal blocked or ignored, whatever the
     // test's own threads have set: it must be able to take SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const CleanSignalSpawnAttributes attributes;
 
     auto args = pointers_to(argv);
     auto env = pointers_to(environment);
-    const int spawned = ::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawn(&pid_, args[0], &actions, attributes.get(), args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(output);
     ::close(input);

@@ -1,5 +1,7 @@
 #include "sim_session.h"
 
+#include "clean_spawn.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -42,23 +44,15 @@ SimSession::SimSession(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     // The simulator blocks its stop signals itself; it must not inherit
     // a mask or ignored signals from the test runner.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const CleanSignalSpawnAttributes attributes;
 
     std::vector<std::string> argv{SIM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (auto& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid, SIM, &actions, &attributes, pointers.data(), environ);
+    const int spawned = ::posix_spawn(&pid, SIM, &actions, attributes.get(), pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     ::close(out[1]);
     ::close(err[1]);
     outFd = out[0];
