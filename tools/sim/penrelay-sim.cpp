@@ -57,12 +57,13 @@ int run(const SimOptions& options) {
                      seconds);
     if (const int signal = line.send(bytes, schedule, signals)) return status_for_signal(signal);
 
+    // "sent" means the program has taken every byte off the line, so whoever
+    // waits for it (the demo) may end the program without losing the last ones.
+    if (const int signal = line.drain(signals)) return status_for_signal(signal);
     if (options.hold) {
         std::fputs("penrelay-sim: sent; holding the line open until interrupted\n", stderr);
         (void)signals.wait(-1, 0, std::nullopt);
-        return 0;
     }
-    if (const int signal = line.drain(signals)) return status_for_signal(signal);
     return 0;
 }
 
