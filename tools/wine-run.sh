@@ -165,11 +165,29 @@ if command -v socat >/dev/null; then
   fi
 fi
 
-# In the background, so that a stop (ctest's time-out) reaches the trap at
-# once and ends the program with everything else.
-wine "$@" <&0 &
-program_pid=$!
-status=0
-wait $program_pid || status=$?
-program_pid=
+# Under parallel load Wine now and then ends with status 1 before the
+# program has run at all (about one run in a thousand here, with nothing
+# printed). The program's output goes to a file, so such a start can be told
+# from a program that failed, and tried again; a program that printed
+# anything is never run twice.
+output=$(mktemp "$dir/output.XXXXXX")
+show_output() {
+  [ -n "$output" ] && [ -e "$output" ] && cat "$output" && rm -f "$output"
+  output=
+}
+trap 'show_output; cleanup' EXIT
+
+for attempt in 1 2 3; do
+  # In the background, so that a stop (ctest's time-out) reaches the trap at
+  # once and ends the program with everything else.
+  wine "$@" <&0 >"$output" 2>&1 &
+  program_pid=$!
+  status=0
+  wait $program_pid || status=$?
+  program_pid=
+  if [ "$status" -eq 0 ] || [ -s "$output" ]; then
+    break
+  fi
+  echo "wine-run: Wine ended with status $status before the program printed anything (attempt $attempt)" >>"$dir/wine-retries.log"
+done
 exit $status
