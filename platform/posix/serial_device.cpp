@@ -43,16 +43,17 @@ const bool registered = register_handle_kind({"serial device", &is_serial_device
 
 }  // namespace
 
-SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<LineErrorCounts> countsAtOpen)
+SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
+                           std::optional<LineErrorCounts> countsAtOpen)
     : fd_(fd),
       isTerminal_(isTerminal),
       exclusive_(exclusive),
       hasCounters_(countsAtOpen.has_value()),
+      lineAtOpen_(lineAtOpen),
       counts_(countsAtOpen.value_or(LineErrorCounts{})) {}
 
 SerialDevice::~SerialDevice() {
-    const int fd = fd_.load();
-    if (fd >= 0) ::close(fd);
+    if (fd_.load() >= 0) close();
 }
 
 COMMTIMEOUTS SerialDevice::timeouts() const {
@@ -73,10 +74,13 @@ LineErrorCounts SerialDevice::exchange_counts(const LineErrorCounts& now) {
 }
 
 BOOL SerialDevice::close() {
-    // The exclusive flag belongs to the tty, not to our descriptor: left set,
-    // it would keep everyone but root out after we are gone.
     const int fd = fd_.exchange(-1);
     if (fd < 0) return fail_with(ERROR_INVALID_HANDLE);
+    // The line settings and the exclusive flag belong to the tty, not to our
+    // descriptor: left as we set them, a terminal used as the port would stay
+    // raw and silent, and everyone but root would be kept out after we are
+    // gone. A device that went away cannot take them back, and need not.
+    if (lineAtOpen_) ::tcsetattr(fd, TCSANOW, &*lineAtOpen_);
     if (exclusive_) ::ioctl(fd, TIOCNXCL);
     if (::close(fd) != 0) return fail_with_errno();
     return TRUE;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <termios.h>
 
 // The driver's cumulative line-error counters (TIOCGICOUNT).
 struct LineErrorCounts {
@@ -22,8 +23,11 @@ struct LineErrorCounts {
 class SerialDevice {
 public:
     // Takes over fd. exclusive: TIOCEXCL was set and is taken back on close.
-    // countsAtOpen: nothing when the driver keeps no error counters.
-    SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<LineErrorCounts> countsAtOpen);
+    // lineAtOpen: the line settings found at open, put back on close (nothing
+    // for a device that has none). countsAtOpen: nothing when the driver
+    // keeps no error counters.
+    SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
+                 std::optional<LineErrorCounts> countsAtOpen);
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -39,8 +43,9 @@ public:
     // Stores the counters read now and gives back the ones stored before.
     LineErrorCounts exchange_counts(const LineErrorCounts& now);
 
-    // Releases the descriptor; FALSE with the last error set if close fails
-    // (the descriptor is gone all the same).
+    // Puts the line back as it was found and releases the descriptor; FALSE
+    // with the last error set if close fails (the descriptor is gone all the
+    // same).
     BOOL close();
 
 private:
@@ -48,6 +53,7 @@ private:
     const bool isTerminal_;
     const bool exclusive_;
     const bool hasCounters_;
+    const std::optional<termios> lineAtOpen_;
     // The window's thread sets the time-outs, the reader's thread reads them.
     mutable std::mutex lock_;
     COMMTIMEOUTS timeouts_{};

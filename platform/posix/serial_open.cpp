@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +51,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, void* 
         if (terminal && ::ioctl(fd, TIOCEXCL) != 0) return fail_open(errno, fd);
     }
 
-    return add_serial_device(
-        std::make_shared<SerialDevice>(fd, terminal, exclusive && terminal, read_line_error_counts(fd)));
+    std::optional<termios> lineAtOpen;
+    if (termios line; terminal && ::tcgetattr(fd, &line) == 0) lineAtOpen = line;
+    return add_serial_device(std::make_shared<SerialDevice>(fd, terminal, exclusive && terminal, lineAtOpen,
+                                                            read_line_error_counts(fd)));
 }

@@ -30,6 +30,27 @@ TEST(CommPort, OpenConfiguresTheLineAndKeepsTheRateSetBefore) {
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
 }
 
+// The port gives the line back as it found it: a terminal named as the port
+// must echo and edit lines again once the program has let go of it.
+TEST(CommPort, CloseLeavesTheLineAsOpenFoundIt) {
+    PtyPair pty;
+    termios found{};
+    ASSERT_EQ(::tcgetattr(pty.SlaveFd(), &found), 0);
+    TCommPort port;
+    port.SetPortName(pty.SlavePath());
+    port.SetBaud(57600);
+    port.Open();
+    port.SetBaud(115200);
+    port.Close();
+    termios left{};
+    ASSERT_EQ(::tcgetattr(pty.SlaveFd(), &left), 0);
+    EXPECT_EQ(cfgetospeed(&left), cfgetospeed(&found));
+    EXPECT_EQ(left.c_lflag, found.c_lflag);
+    EXPECT_EQ(left.c_iflag, found.c_iflag);
+    EXPECT_EQ(left.c_oflag, found.c_oflag);
+    EXPECT_EQ(left.c_cflag, found.c_cflag);
+}
+
 // A write the time-out cuts short did not reach the device: a failure.
 TEST_F(OpenPort, WriteCutShortByTheTimeoutIsWriteFailed) {
     ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
