@@ -1,4 +1,5 @@
-// Named mutexes as advisory locks on a file in the user's runtime folder.
+// Named mutexes as advisory locks on a file in the user's runtime folder
+// (or, where that cannot hold one, in a per-user file in /tmp).
 //
 // The mutex "exists" while some process holds the lock, that is, from the
 // CreateMutexA that made it until that handle is closed or its process dies:
@@ -13,15 +14,19 @@
 #include "platform/posix/last_error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -41,11 +46,16 @@ NamedMutex* find_live(HANDLE handle) {
 
 const bool registered = register_handle_kind({"named mutex", &is_named_mutex, &close_named_mutex});
 
-// Per log-on session where the desktop provides a runtime folder, else per user.
-std::string lock_path(const std::string& name) {
+// Per log-on session where the desktop provides a runtime folder, else per
+// user. A runtime folder that cannot hold the lock (missing, read-only, not
+// a folder) gives way to the per-user place, which is also where a copy
+// without the variable looks: so one copy runs whichever place each finds.
+std::vector<std::string> lock_places(const std::string& name) {
+    std::vector<std::string> places;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/" + name + ".lock";
-    return "/tmp/" + name + "-" + std::to_string(::geteuid()) + ".lock";
+    if (runtime && runtime[0] == '/') places.push_back(std::string(runtime) + "/" + name + ".lock");
+    places.push_back("/tmp/" + name + "-" + std::to_string(::geteuid()) + ".lock");
+    return places;
 }
 
 // /tmp is shared by everyone: never follow a planted link, and never use a
@@ -65,6 +75,33 @@ int open_lock_file(const std::string& path) {
     return fd;
 }
 
+struct Lock {
+    int fd = -1;
+    bool made = false;
+};
+
+// The lock file opened, and locked if no one holds it; errno on failure.
+std::optional<Lock> take_lock(const std::string& path) {
+    const int fd = open_lock_file(path);
+    if (fd < 0) return std::nullopt;
+    const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!made && errno != EWOULDBLOCK) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return std::nullopt;
+    }
+    return Lock{fd, made};
+}
+
+// The program goes on without its guard, and a null handle is all it hears:
+// the user is told here, in one line, where the guard was looked for and why
+// it could not be made, since a second copy could now run beside this one.
+void tell_no_guard(const std::string& tried) {
+    std::fprintf(stderr, "%s: no single-instance guard, so another copy may run at the same time (%s)\n",
+                 program_invocation_short_name, tried.c_str());
+}
+
 }  // namespace
 
 HANDLE CreateMutexA(void* /*securityAttributes*/, BOOL initialOwner, LPCSTR name) {
@@ -78,21 +115,24 @@ HANDLE CreateMutexA(void* /*securityAttributes*/, BOOL initialOwner, LPCSTR name
         return nullptr;
     }
 
-    int fd = open_lock_file(lock_path(n));
-    if (fd < 0) {
-        fail_with_errno();
-        return nullptr;
+    std::optional<Lock> lock;
+    std::string tried;
+    int err = 0;
+    for (const std::string& place : lock_places(n)) {
+        lock = take_lock(place);
+        if (lock) break;
+        err = errno;
+        tried += (tried.empty() ? "" : "; ") + place + ": " + std::strerror(err);
     }
-    bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!made && errno != EWOULDBLOCK) {
-        int err = errno;
-        ::close(fd);
+    if (!lock) {
+        tell_no_guard(tried);
         fail_with_errno(err);
         return nullptr;
     }
 
+    const bool made = lock->made;
     bool owned = made && initialOwner;
-    auto* m = new NamedMutex{fd, owned, owned ? std::this_thread::get_id() : std::thread::id{}};
+    auto* m = new NamedMutex{lock->fd, owned, owned ? std::this_thread::get_id() : std::thread::id{}};
     {
         std::lock_guard<std::mutex> guard(live_lock);
         live.insert(m);

@@ -1,5 +1,6 @@
 // The single-instance guard: a named mutex seen from other processes.
 #include "child.h"
+#include "copies.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -8,54 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int kNullHandle = 250;
-constexpr int kPollDeadlineMs = 20000;
-
-// What a child reports about its own CreateMutexA: 0 (made it), 183 (it
-// existed already), or kNullHandle.
-int create_result(const char* name) {
-    HANDLE h = CreateMutexA(nullptr, TRUE, name);
-    if (!h) return kNullHandle;
-    return static_cast<int>(GetLastError());
-}
-
-class Pipe {
-public:
-    Pipe() {
-        if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
-    }
-    ~Pipe() {
-        close_read();
-        close_write();
-    }
-    int read_end() const { return fds_[0]; }
-    int write_end() const { return fds_[1]; }
-    void close_read() { close_fd(fds_[0]); }
-    void close_write() { close_fd(fds_[1]); }
-
-    // One byte, or -1 at end of file or when nothing came before the deadline.
-    int read_byte() const {
-        pollfd p{fds_[0], POLLIN, 0};
-        if (::poll(&p, 1, kPollDeadlineMs) != 1) return -1;
-        unsigned char b = 0;
-        return ::read(fds_[0], &b, 1) == 1 ? b : -1;
-    }
-    void write_byte(unsigned char b) const { (void)!::write(fds_[1], &b, 1); }
-
-private:
-    static void close_fd(int& fd) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-    int fds_[2] = {-1, -1};
-};
 
 // Each test gets its own runtime folder, so that nothing here meets a real
 // copy of the program or another test run.
@@ -129,36 +87,10 @@ TEST_F(NamedMutex, OfCopiesStartingAtOnceExactlyOneWins) {
     constexpr int kCopies = 6;
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
-        const std::string name = "penrelay-test-race-" + std::to_string(round);
-        Pipe go, results, hold;
-        std::vector<pid_t> copies;
-        for (int i = 0; i < kCopies; ++i) {
-            copies.push_back(start_child([&] {
-                go.close_write();
-                results.close_read();
-                hold.close_write();
-                go.read_byte();  // end of file: everyone starts
-                results.write_byte(static_cast<unsigned char>(create_result(name.c_str())));
-                hold.read_byte();  // winners keep the mutex until all have tried
-                return 0;
-            }));
-        }
-        go.close_read();
-        results.close_write();
-        hold.close_read();
-        go.close_write();
-
-        int made = 0, existed = 0;
-        for (int i = 0; i < kCopies; ++i) {
-            int r = results.read_byte();
-            if (r == 0) ++made;
-            else if (r == static_cast<int>(ERROR_ALREADY_EXISTS)) ++existed;
-            else ADD_FAILURE() << "round " << round << ": copy reported " << r;
-        }
-        hold.close_write();
-        for (pid_t pid : copies) EXPECT_EQ(wait_child(pid), 0);
-        ASSERT_EQ(made, 1) << "round " << round;
-        ASSERT_EQ(existed, kCopies - 1) << "round " << round;
+        const CopyResults r = copies_at_once(kCopies, "penrelay-test-race-" + std::to_string(round));
+        ASSERT_EQ(r.other, 0) << "round " << round << ": copies reported" << r.others;
+        ASSERT_EQ(r.made, 1) << "round " << round;
+        ASSERT_EQ(r.existed, kCopies - 1) << "round " << round;
     }
 }
 
