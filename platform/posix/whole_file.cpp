@@ -1,9 +1,9 @@
 #include "platform/posix/whole_file.h"
 
+#include "platform/posix/protected_links.h"
+
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,19 +39,6 @@ int write_all(int fd, const std::string& contents) {
             return errno;
         }
         done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// The file a write lands on: the target of a symbolic link, else the path.
-int resolve_target(const std::string& path, std::string& target) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(path.c_str(), resolved)) return errno;
-        target = resolved;
-    } else {
-        target = path;
     }
     return 0;
 }
@@ -125,7 +112,7 @@ int read_whole_file(const std::string& path, std::string& contents) {
 
 int replace_whole_file(const std::string& path, const std::string& contents) {
     std::string target;
-    if (int err = resolve_target(path, target)) return err;
+    if (int err = resolve_by_protected_links(path, target)) return err;
 
     struct stat old {};
     bool exists = ::stat(target.c_str(), &old) == 0;
