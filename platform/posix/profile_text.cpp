@@ -48,22 +48,30 @@ std::string_view unquote(std::string_view v) {
     return v;
 }
 
+// Where a line's body ends and how long its ending is: "\n", carriage returns
+// before a "\n" (trailing ones count as part of the ending, as the system's
+// profile functions drop them), or a lone "\r"; 0 for a last line without one.
+struct LineBreak {
+    std::size_t at;
+    std::size_t length;
+};
+
+LineBreak next_line_break(std::string_view text) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) return {text.size(), 0};
+    if (text[at] == '\n') return {at, 1};
+    const std::size_t afterReturns = text.find_first_not_of('\r', at);
+    if (afterReturns != std::string_view::npos && text[afterReturns] == '\n') return {at, afterReturns + 1 - at};
+    return {at, 1};
+}
+
 }  // namespace
 
 ProfileText::ProfileText(std::string_view text) : newline_("\n") {
     while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        Line line;
-        if (nl == std::string_view::npos) {
-            line.body = std::string(text);
-            text = {};
-        } else {
-            std::size_t body_end = (nl > 0 && text[nl - 1] == '\r') ? nl - 1 : nl;
-            line.body = std::string(text.substr(0, body_end));
-            line.end = std::string(text.substr(body_end, nl + 1 - body_end));
-            text.remove_prefix(nl + 1);
-        }
-        lines_.push_back(std::move(line));
+        const LineBreak br = next_line_break(text);
+        lines_.push_back(Line{std::string(text.substr(0, br.at)), std::string(text.substr(br.at, br.length))});
+        text.remove_prefix(br.at + br.length);
     }
     if (!lines_.empty() && !lines_.front().end.empty()) newline_ = lines_.front().end;
 }
@@ -112,8 +120,11 @@ void ProfileText::set(std::string_view section, std::string_view key, std::strin
         return;
     }
     if (auto at = find_key(*range, key)) {
+        const KeyLine found = *key_line(lines_[*at].body);
+        // A key that holds the value already keeps its line as it is.
+        if (unquote(found.value) == value) return;
         // Keep the key as the file spells it.
-        std::string spelled(key_line(lines_[*at].body)->key);
+        std::string spelled(found.key);
         lines_[*at].body = spelled + "=" + std::string(value);
         return;
     }

@@ -20,8 +20,9 @@ public:
     // the section or the key is missing.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
-    // Replaces the key's value, or adds the key at the end of the section's
-    // keys, or adds the section at the end of the text.
+    // Replaces the key's value (a line that holds the value already is left
+    // as it is), or adds the key at the end of the section's keys, or adds the
+    // section at the end of the text.
     void set(std::string_view section, std::string_view key, std::string_view value);
     void remove_key(std::string_view section, std::string_view key);
     // The header and every line up to the next section.
@@ -32,7 +33,7 @@ public:
 private:
     struct Line {
         std::string body;  // without its line ending
-        std::string end;   // "\r\n", "\n", or "" for a last line without one
+        std::string end;   // "\n", "\r\n" (or more carriage returns), "\r", or "" for a last line without one
     };
     struct SectionRange {
         std::size_t header;

@@ -1,6 +1,7 @@
 // Reading values from settings files on disk.
 #include "platform/platform.h"
 #include "temp_folder.h"
+#include "utf16_files.h"
 #include "vcl/IniFiles.h"
 #include "wine_behaviour.h"
 
@@ -62,6 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"blanks_trimmed", "  [ config ]  \n\t Port \t=  COM3  \n", "config", "Port", "COM1", "COM3", true},
         ReadCase{"crlf_lines", "[config]\r\nPort=COM3\r\n", "config", "Port", "COM1", "COM3", true},
         ReadCase{"no_final_line_break", "[config]\nPort=COM3", "config", "Port", "COM1", "COM3", true},
+        ReadCase{"cr_cr_lf_lines", "[config]\r\r\nScalingFactor=4\r\r\nPort=COM3\r\r\n", "config", "ScalingFactor", "1",
+                 "4", true},
+        ReadCase{"lone_cr_lines", "[other]\rPort=COM9\r[config]\rPort=COM3\rBaudRate=1\r", "config", "Port", "COM1",
+                 "COM3", true},
+        ReadCase{"mixed_line_ends", "[other]\nPort=COM9\r\n[config]\rBaudRate=1\nPort=COM3\r\r\n", "config", "Port",
+                 "COM1", "COM3", true},
+        ReadCase{"trailing_blanks_and_carriage_returns", "[config]  \r\r\nPort=COM3 \t \r\r\n", "config", "Port",
+                 "COM1", "COM3", true},
+        ReadCase{"utf8_byte_order_mark", kUtf8Bom + "[config]\r\nPort=COM3\r\n", "config", "Port", "COM1", "COM3",
+                 true},
+        ReadCase{"utf16le_byte_order_mark", utf16le(u"[config]\r\nPort=COM3\r\nBaudRate=9600\r\n"), "config",
+                 "BaudRate", "57600", "9600", true},
+        ReadCase{"utf16be_byte_order_mark", utf16be(u"[config]\r\nPort=COM3\r\n"), "config", "Port", "COM1", "COM3",
+                 true},
+        ReadCase{"utf16le_key_missing", utf16le(u"[config]\r\nPort=COM3\r\n"), "config", "BaudRate", "57600", "57600",
+                 false},
+        ReadCase{"utf16le_lone_cr_lines", utf16le(u"[config]\rPort=COM3\r"), "config", "Port", "COM1", "COM3", true},
         ReadCase{"double_quotes_removed", "[config]\nPort=\" COM3 \"\n", "config", "Port", "COM1", " COM3 ", true},
         ReadCase{"single_quotes_removed", "[config]\nPort='COM3'\n", "config", "Port", "COM1", "COM3", true},
         ReadCase{"unmatched_quote_kept", "[config]\nPort=\"COM3\n", "config", "Port", "COM1", "\"COM3", true},

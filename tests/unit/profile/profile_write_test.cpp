@@ -2,6 +2,7 @@
 // changes, everything else stays as it was.
 #include "platform/platform.h"
 #include "temp_folder.h"
+#include "utf16_files.h"
 #include "vcl/IniFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "[config]\nPort=COM1\n[other]\nx=1\n"},
         WriteCase{"crlf_file_stays_crlf", "[config]\r\nPort=COM1\r\n", "config", "BaudRate", "57600",
                   "[config]\r\nPort=COM1\r\nBaudRate=57600\r\n"},
+        WriteCase{"cr_cr_lf_value_replaced", "[config]\r\r\nPort=COM1\r\r\nScalingFactor=4\r\r\n", "config",
+                  "ScalingFactor", "5", "[config]\r\r\nPort=COM1\r\r\nScalingFactor=5\r\r\n"},
+        WriteCase{"cr_cr_lf_key_added", "[config]\r\r\nPort=COM1\r\r\n", "config", "BaudRate", "9600",
+                  "[config]\r\r\nPort=COM1\r\r\nBaudRate=9600\r\r\n"},
+        WriteCase{"lone_cr_value_replaced", "[config]\rPort=COM1\rBaudRate=1\r", "config", "Port", "COM2",
+                  "[config]\rPort=COM2\rBaudRate=1\r"},
+        WriteCase{"lone_cr_section_added", "[other]\rx=1\r", "config", "Port", "COM1",
+                  "[other]\rx=1\r\r[config]\rPort=COM1\r"},
+        WriteCase{"blank_lines_of_lone_cr_kept", "[config]\r\rPort=COM1\r\r[other]\r", "config", "Port", "COM2",
+                  "[config]\r\rPort=COM2\r\r[other]\r"},
+        WriteCase{"mixed_line_ends_each_kept", "; note\n[config]\r\nPort=COM1\rBaudRate=1\r\r\n[other]\n",
+                  "config", "Port", "COM2", "; note\n[config]\r\nPort=COM2\rBaudRate=1\r\r\n[other]\n"},
+        WriteCase{"trailing_blanks_of_the_changed_line_go", "[config]\nPort=COM1 \t\r\r\nBaudRate=1  \n", "config",
+                  "Port", "COM2", "[config]\nPort=COM2\r\r\nBaudRate=1  \n"},
+        WriteCase{"utf8_byte_order_mark_kept", kUtf8Bom + "[config]\r\nPort=COM1\r\n", "config", "Port", "COM2",
+                  kUtf8Bom + "[config]\r\nPort=COM2\r\n"},
+        WriteCase{"utf8_byte_order_mark_section_added", kUtf8Bom + "[other]\nx=1\n", "config", "Port", "COM1",
+                  kUtf8Bom + "[other]\nx=1\n\n[config]\nPort=COM1\n"},
+        WriteCase{"utf16le_value_replaced", utf16le(u"; \u00e9t\u00e9 \U0001F600\r\n[config]\r\nPort=COM1\r\n"),
+                  "config", "Port", "COM2", utf16le(u"; \u00e9t\u00e9 \U0001F600\r\n[config]\r\nPort=COM2\r\n")},
+        WriteCase{"utf16le_key_added", utf16le(u"[config]\r\nPort=COM1\r\n"), "config", "BaudRate", "9600",
+                  utf16le(u"[config]\r\nPort=COM1\r\nBaudRate=9600\r\n")},
+        WriteCase{"utf16le_section_added", utf16le(u"[other]\nx=1\n"), "config", "Port", "COM1",
+                  utf16le(u"[other]\nx=1\n\n[config]\nPort=COM1\n")},
+        WriteCase{"utf16le_only_the_mark", utf16le(u""), "config", "Port", "COM1", utf16le(u"[config]\nPort=COM1\n")},
+        WriteCase{"utf16be_value_replaced", utf16be(u"[config]\r\nPort=COM1\r\nBaudRate=1\r\n"), "config", "Port",
+                  "COM2", utf16be(u"[config]\r\nPort=COM2\r\nBaudRate=1\r\n")},
+        // The "A" functions speak UTF-8 on Linux, so a value reaches a UTF-16 file as UTF-16.
+        WriteCase{"utf16le_value_from_utf8", utf16le(u"[config]\r\nPort=COM1\r\n"), "config", "Port",
+                  "/dev/serial/by-id/\xC3\xA9t\xC3\xA9", utf16le(u"[config]\r\nPort=/dev/serial/by-id/\u00e9t\u00e9\r\n")},
+        WriteCase{"utf16le_unpaired_surrogate_and_odd_byte_kept",
+                  utf16le(std::u16string(u"; ") + char16_t(0xD800) + u"\r\n[config]\r\nPort=COM1\r\n") + "\x01",
+                  "config", "Port", "COM2",
+                  utf16le(std::u16string(u"; ") + char16_t(0xD800) + u"\r\n[config]\r\nPort=COM2\r\n") + "\x01"},
         WriteCase{"empty_value", "[config]\nPort=COM1\n", "config", "Port", "", "[config]\nPort=\n"},
         WriteCase{"only_first_of_two_keys", "[config]\nPort=A\nPort=B\n", "config", "Port", "C",
                   "[config]\nPort=C\nPort=B\n"},
@@ -103,6 +138,49 @@ TEST(ProfileRoundTrip, ValueOf3000CharactersIsStoredWhole) {
     ini.WriteString("config", "Port", value);
     EXPECT_EQ(read_text_file(ini.FileName), "[config]\nPort=" + value + "\n");
     EXPECT_EQ(ini.ReadString("config", "Port", ""), value.substr(0, 2047));
+}
+
+// What a file gives is written back without complaint and without a change:
+// a carriage return or a byte order mark in the file must not make the
+// program's write at exit fail.
+class ProfileWriteBack : public ProfileWrite {};
+
+TEST_P(ProfileWriteBack, ValueReadIsWrittenBackUnchanged) {
+    const WriteCase& c = GetParam();
+    const std::string path = folder.file("penrelay.INI");
+    write_text_file(path, *c.before);
+    TIniFile ini(path);
+    const std::string value = ini.ReadString(c.section, c.key, "default");
+    EXPECT_EQ(value, c.value);
+    ASSERT_NO_THROW(ini.WriteString(c.section, c.key, value));
+    EXPECT_EQ(read_text_file(path), *c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileWriteBack,
+    ::testing::Values(
+        WriteCase{"cr_cr_lf", "[config]\r\r\nPort=COM1\r\r\nScalingFactor=4\r\r\n", "config", "ScalingFactor", "4",
+                  std::nullopt},
+        WriteCase{"lone_cr", "[config]\rPort=COM1\r", "config", "Port", "COM1", std::nullopt},
+        WriteCase{"trailing_blanks", "[config]\nPort=COM1 \t \r\r\n", "config", "Port", "COM1", std::nullopt},
+        WriteCase{"quoted", "[config]\nPort=\" COM1 \"\n", "config", "Port", " COM1 ", std::nullopt},
+        WriteCase{"spaced", "[config]\n  Port  =  COM1\n", "config", "Port", "COM1", std::nullopt},
+        WriteCase{"utf8_byte_order_mark", kUtf8Bom + "[config]\r\nPort=COM1\r\n", "config", "Port", "COM1",
+                  std::nullopt},
+        WriteCase{"utf16le", utf16le(u"[config]\r\nPort=/dev/\u00e9\r\n"), "config", "Port", "/dev/\xC3\xA9",
+                  std::nullopt},
+        WriteCase{"utf16be", utf16be(u"[config]\rPort=COM1\r"), "config", "Port", "COM1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text that UTF-16 cannot hold is refused for a UTF-16 file, which is left alone.
+TEST(ProfileWriteUtf16, ValueThatIsNotUtf8IsRefused) {
+    TempFolder folder;
+    const std::string path = folder.file("penrelay.INI");
+    const std::string before = utf16le(u"[config]\r\nPort=COM1\r\n");
+    write_text_file(path, before);
+    EXPECT_FALSE(WritePrivateProfileStringA("config", "Port", "COM\xFF", path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(read_text_file(path), before);
 }
 
 struct RefusedCase {
