@@ -5,13 +5,10 @@
 #include "e2e_test.h"
 #include "utf16_files.h"
 
-#include <chrono>
 #include <ostream>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct SettingsForm {
     const char* name;
@@ -50,10 +47,7 @@ TEST_P(SettingsFilesTest, ReadAtStartAndWrittenBackInTheirOwnForm) {
     ASSERT_TRUE(press_key_in_window(window.id, "Home"));
     ASSERT_TRUE(scaling_factor_becomes(session(), 1));
 
-    XConnection(display()).ask_to_close(window.id);
-    const auto ended = program.wait_exit(20s);
-    ASSERT_TRUE(ended) << "the program still runs after its window was closed";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    ASSERT_TRUE(ends_with_status_zero_when_closed(program, window));
     EXPECT_EQ(session().read_settings(), GetParam().bytes(lines("1")));
 }
 

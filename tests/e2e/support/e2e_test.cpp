@@ -32,6 +32,15 @@ ProgramProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XW
     return program;
 }
 
+::testing::AssertionResult PenrelayTest::ends_with_status_zero_when_closed(ProgramProcess& program,
+                                                                          const XWindowInfo& window) {
+    XConnection(display()).ask_to_close(window.id);
+    const auto ended = program.wait_exit(std::chrono::seconds(20));
+    if (!ended) return ::testing::AssertionFailure() << "the program still runs after its window was closed";
+    if (*ended != ProgramExit{0, 0}) return ::testing::AssertionFailure() << describe(*ended);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor) {
     PointerProbe pointer(session.display());
     pointer.warp_to(640, 700);

@@ -3,12 +3,9 @@
 // icon; and that its close box ends the program the normal way.
 #include "e2e_test.h"
 
-#include <chrono>
 #include <map>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 using MainWindowTest = PenrelayTest;
 
@@ -41,10 +38,7 @@ TEST_F(MainWindowTest, TheCloseBoxEndsTheProgramWithStatusZeroAndTheSettingsWrit
     ASSERT_TRUE(press_key_in_window(window.id, "Home"));
     ASSERT_TRUE(scaling_factor_becomes(session(), 1));
 
-    XConnection(display()).ask_to_close(window.id);
-    const auto ended = program.wait_exit(20s);
-    ASSERT_TRUE(ended) << "the program still runs after its window was closed";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    ASSERT_TRUE(ends_with_status_zero_when_closed(program, window));
     EXPECT_EQ(config_values(session().read_settings().value_or("")),
               (std::map<std::string, std::string>{
                   {"Port", session().device().SlavePath()}, {"BaudRate", "115200"}, {"ScalingFactor", "1"}}));
