@@ -1,0 +1,24 @@
+// The serial devices this system has now, by the names a port setting takes,
+// for the port settings dialog to offer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+
+// The COM names of the ports Windows has mapped (the values of
+// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM): "COM1", "COM2", ..., by their number.
+// Empty when the key cannot be read.
+std::vector<std::string> list_serial_devices();
+
+#else
+
+// The device paths of the serial ports present now: USB adapters
+// (ttyUSB*), USB modems and CDC devices (ttyACM*), Bluetooth links
+// (rfcomm*), and the built-in ports (ttyS*) that have a UART behind them;
+// sorted by name, numbers by their value (ttyS2 before ttyS10). The roots
+// stand for /dev and /sys, so that a test can use a tree of its own.
+std::vector<std::string> list_serial_devices(const std::string& devRoot = "/dev", const std::string& sysRoot = "/sys");
+
+#endif
