@@ -87,13 +87,18 @@ make_prefix() {
 [ "$1" = --prepare ] && exit 0
 
 # Wine's services (mount manager and the rest) start with the first program
-# of a new server; start them here, away from the caller's output. Under a
-# lock, so that a parallel run does not start its program while they are
-# still coming up (its program would start them, holding its output open).
+# of a new server, and its desktop process (explorer.exe /desktop) with the
+# first program that uses windows; start them here, away from the caller's
+# output: each inherits the Unix descriptors of the program that started it
+# and keeps them for the server's life, so one started by a test would hold
+# its pipes (a parent waiting for end-of-file would wait for ever) and its
+# port group's lock. rundll32 opens a window, which brings the desktop up.
+# Under a lock, so that a parallel run does not start its program while they
+# are still coming up.
 {
   flock 7
   if start_server 7>&-; then
-    wine cmd /c exit </dev/null >>"$dir/wineserver.log" 2>&1 7>&- || true
+    wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >>"$dir/wineserver.log" 2>&1 7>&- || true
   fi
 } 7>"$dir/server.lock"
 
@@ -180,7 +185,9 @@ trap 'show_output; cleanup' EXIT
 for attempt in 1 2 3; do
   # In the background, so that a stop (ctest's time-out) reaches the trap at
   # once and ends the program with everything else.
-  wine "$@" <&0 >"$output" 2>&1 &
+  # Without the port group's lock: a Wine process it starts (the desktop,
+  # say) could keep it for the server's life.
+  wine "$@" <&0 >"$output" 2>&1 9>&- &
   program_pid=$!
   status=0
   wait $program_pid || status=$?

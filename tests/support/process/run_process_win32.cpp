@@ -90,6 +90,14 @@ std::string environment_block(const std::vector<std::string>& extraEnv) {
     return result;
 }
 
+// Under Wine the desktop process starts with the first program that uses
+// windows, after a moment without one, and keeps that program's Unix
+// descriptors: started by a child, it would hold the child's end of our
+// pipes, and our reads would never see their end. Connecting this process to
+// the desktop first starts it here if needed and keeps it running while we
+// do. (On Windows this only looks the desktop up.)
+void keep_desktop_from_children() { GetDesktopWindow(); }
+
 void drain(HANDLE pipe, std::string& into) {
     char buffer[4096];
     DWORD got = 0;
@@ -100,6 +108,7 @@ void drain(HANDLE pipe, std::string& into) {
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input,
                           const std::vector<std::string>& extraEnv) {
+    keep_desktop_from_children();
     Handle inRead, inWrite, outRead, outWrite, errRead, errWrite;
     make_pipe(inRead, inWrite, true);
     make_pipe(outRead, outWrite, false);
