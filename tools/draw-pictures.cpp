@@ -4,6 +4,8 @@
 //   workbench-mirrored.jpg  the same drawing mirrored left to right, progressive
 //   mouse.jpg               32 x 32, baseline colour JPEG of a computer mouse
 //   penrelay.png            32 x 32 icon in a palette of 16 colours
+//   penrelay.ico            the same icon as a Windows icon file (16 colours),
+//                           for the Windows program's resources
 //
 // Run by hand when a picture changes (draw-pictures resources/) and commit
 // what it writes; the build only compiles it.
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -267,6 +270,65 @@ bool write_jpeg(const QImage& image, bool progressive, int quality, const std::s
     return ok;
 }
 
+// A Windows icon file holding one 16-colour image of the indexed icon:
+// the directory, then the image as a bottom-up 4-bit DIB of twice the height
+// (the colour rows, then the 1-bit transparency mask). Palette entries with
+// no opacity are the transparent ones; their colour rows hold index 0, which
+// is black, so that the colours leave the screen as it is where the mask does.
+std::vector<std::uint8_t> ico_16_colours(const QImage& icon) {
+    const int w = icon.width(), h = icon.height();
+    const int colourRowBytes = (w * 4 + 31) / 32 * 4;
+    const int maskRowBytes = (w + 31) / 32 * 4;
+    const std::uint32_t imageBytes = 40 + 16 * 4 + static_cast<std::uint32_t>((colourRowBytes + maskRowBytes) * h);
+    std::vector<std::uint8_t> out;
+    auto u8 = [&](unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); };
+    auto u16 = [&](unsigned v) { u8(v & 0xFF); u8(v >> 8); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+
+    // The directory: reserved, type 1 (icon), one entry of width, height,
+    // colour count, reserved, planes, bits per pixel, size and offset.
+    for (unsigned v : {0u, 1u, 1u}) u16(v);
+    for (unsigned v : {static_cast<unsigned>(w), static_cast<unsigned>(h), 16u, 0u}) u8(v);
+    for (unsigned v : {1u, 4u}) u16(v);
+    u32(imageBytes);
+    u32(6 + 16);
+
+    // BITMAPINFOHEADER, the palette as blue, green, red, 0.
+    for (std::uint32_t v : {40u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h * 2)}) u32(v);
+    for (unsigned v : {1u, 4u}) u16(v);
+    for (std::uint32_t v : {0u, static_cast<std::uint32_t>((colourRowBytes + maskRowBytes) * h), 0u, 0u, 0u, 0u}) u32(v);
+    const QList<QRgb> colours = icon.colorTable();
+    for (int i = 0; i < 16; ++i) {
+        const QRgb c = i < colours.size() ? colours[i] : 0;
+        for (int v : {qBlue(c), qGreen(c), qRed(c), 0}) u8(static_cast<unsigned>(v));
+    }
+    auto transparent = [&](int x, int y) { return qAlpha(icon.pixel(x, y)) == 0; };
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(colourRowBytes), 0);
+        for (int x = 0; x < w; ++x) {
+            const unsigned index = transparent(x, y) ? 0 : static_cast<unsigned>(icon.pixelIndex(x, y)) & 0x0F;
+            row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(maskRowBytes), 0);
+        for (int x = 0; x < w; ++x)
+            if (transparent(x, y)) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+bool write_ico(const QImage& icon, const std::string& path) {
+    const std::vector<std::uint8_t> data = ico_16_colours(icon);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "draw-pictures: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,5 +347,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw-pictures: cannot write %s\n", qPrintable(icon));
         ok = false;
     }
+    ok = write_ico(draw_icon(), folder + "penrelay.ico") && ok;
     return ok ? 0 : 1;
 }
