@@ -28,7 +28,7 @@ define tree
 endef
 
 build: deps
-	$(call tree,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	$(call tree,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 
 run: build
 	./$(BUILD)/penrelay

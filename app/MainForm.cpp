@@ -51,7 +51,7 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::Mai
     bind(this, ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     SetTraceSink(this);
 
-    IniFile = std::make_unique<TIniFile>(settings_file_path(executable_path()));
+    IniFile = std::make_unique<TIniFile>(settings_files(executable_path()));
     LoadSettings();
     // The text as read, not ScaleFactor: the scroll bar clamps it, and calls
     // ScrollBarSpeedChange only if that moves it off 1.

@@ -59,6 +59,7 @@ constexpr DWORD ERROR_NOT_READY = 21;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
@@ -177,6 +178,34 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
                                LPCSTR fileName);
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// ---- files and folders ----------------------------------------------------
+
+constexpr DWORD MAX_PATH = 260;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
+// else that is there (a symbolic link is followed); INVALID_FILE_ATTRIBUTES
+// when nothing is, with the reason in GetLastError (ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED ...).
+DWORD GetFileAttributesA(LPCSTR fileName);
+// Makes one folder, whose parent must exist; without security attributes it
+// is the calling user's alone (mode 0700). ERROR_ALREADY_EXISTS when the
+// name is taken.
+BOOL CreateDirectoryA(LPCSTR pathName, void* securityAttributes);
+BOOL DeleteFileA(LPCSTR fileName);
+// Copies a file's contents to newFileName, which appears whole or not at
+// all. With failIfExists, ERROR_FILE_EXISTS when newFileName is there.
+BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// Only with unique 0: creates an empty file <prefix, up to 3 characters><hex
+// number>.TMP in the folder pathName and writes its path to tempFileName,
+// which needs room for pathName and 14 more characters. Returns the number
+// used; 0 when no file could be made there, with the reason in GetLastError
+// (ERROR_ACCESS_DENIED where the user may not write, ERROR_WRITE_PROTECT on
+// a read-only file system), exactly as a write into the folder would fail.
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 
 constexpr INT SW_SHOWDEFAULT = 10;
 constexpr INT SE_ERR_FNF = 2;

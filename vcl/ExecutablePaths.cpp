@@ -3,12 +3,57 @@
 #include "platform/platform.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string& path_for_testing() {
     static std::string path;
     return path;
 }
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+#if defined(_WIN32)
+
+std::string user_folder() {
+    const std::string local = environment("LOCALAPPDATA");
+    return local.empty() ? local : local + "\\Penrelay\\";
+}
+
+#else
+
+// Where the user's configuration goes, as the XDG base directories have it:
+// a relative $XDG_CONFIG_HOME is to be ignored.
+std::string configuration_home() {
+    const std::string chosen = environment("XDG_CONFIG_HOME");
+    if (chosen.starts_with("/")) return chosen;
+    std::string home = environment("HOME");
+    if (!home.starts_with("/")) {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+    }
+    if (!home.starts_with("/")) return {};
+    return home + (home.ends_with("/") ? "" : "/") + ".config";
+}
+
+std::string user_folder() {
+    std::string home = configuration_home();
+    if (home.empty()) return home;
+    if (!home.ends_with("/")) home += '/';
+    return home + "penrelay/";
+}
+
+#endif
 
 }  // namespace
 
@@ -31,3 +76,21 @@ std::string executable_path() {
 }
 
 std::string settings_file_path(const std::string& executable) { return ChangeFileExt(executable, ".INI"); }
+
+std::string user_settings_folder() { return user_folder(); }
+
+bool folder_writable(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    std::string probe(std::max<std::size_t>(MAX_PATH, where.size() + 16), '\0');
+    if (GetTempFileNameA(where.c_str(), "pen", 0, probe.data()) == 0) return false;
+    DeleteFileA(probe.c_str());
+    return true;
+}
+
+SettingsFiles settings_files(const std::string& executable) {
+    const std::string beside = settings_file_path(executable);
+    if (folder_writable(ExtractFilePath(beside))) return {beside, {}};
+    const std::string folder = user_settings_folder();
+    if (folder.empty()) return {beside, {}};
+    return {folder + ExtractFileName(beside), beside};
+}

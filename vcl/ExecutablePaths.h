@@ -1,5 +1,7 @@
-// Where the program is, and where its settings file lies beside it.
+// Where the program is, and where its settings are kept.
 #pragma once
+
+#include "vcl/IniFiles.h"
 
 #include <string>
 
@@ -15,3 +17,23 @@ void set_executable_path_for_testing(std::string path);
 // The executable's path with its extension replaced by ".INI" (appended when
 // the file name has none).
 std::string settings_file_path(const std::string& executable);
+
+// The settings of the program at `executable`: the file beside it
+// (settings_file_path) wherever the user may write that folder, so that a
+// copy in a folder of the user's own keeps them there. Where the user may
+// not (an installed copy), a file of the same name in user_settings_folder(),
+// with the one beside the executable as its defaults: the rule that Windows
+// applies to older programs whose folder the user cannot write. Without a
+// folder for the user, the file beside the executable.
+SettingsFiles settings_files(const std::string& executable);
+
+// The folder for this user's settings of the program: on Linux
+// $XDG_CONFIG_HOME/penrelay (~/.config/penrelay by default), on Windows
+// %LOCALAPPDATA%\Penrelay, with the separator after it. Empty when the
+// system tells no place for it.
+std::string user_settings_folder();
+
+// Whether the user may make files in the folder, as the system decides it
+// (for root too: only a read-only file system stops root). Finds out by
+// making a file there and removing it.
+bool folder_writable(const std::string& folder);

@@ -3,19 +3,38 @@
 
 #include <string>
 
-// Bound to one file for its whole life; holds nothing but the path. Creating
-// it neither opens nor checks the file: every call reads or writes it afresh.
+// Where a program's settings are read and written (settings_files() in
+// vcl/ExecutablePaths.h decides it).
+struct SettingsFiles {
+    // Read while it exists, and the one written.
+    std::string File;
+    // Read instead while File does not exist, and the start of File when it
+    // is first written: settings shipped with the program. Empty for none.
+    std::string Defaults;
+};
+
+// Bound to its files for its whole life; holds nothing but their paths.
+// Creating it neither opens nor checks a file: every call reads or writes
+// afresh.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName) : FileName(std::move(fileName)) {}
+    explicit TIniFile(SettingsFiles files)
+        : FileName(std::move(files.File)), DefaultsFileName(std::move(files.Defaults)) {}
 
     // The value, up to 2047 characters; the default for a missing file,
     // section or key; an empty text for a key present with an empty value.
     std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue) const;
 
     // Written to disk before it returns. Raises Exception "Unable to write to
-    // <FileName>" when the file cannot be written.
+    // <FileName>" when the file cannot be written. The first write of a file
+    // with defaults makes its folders (the user's alone) and starts it as a
+    // copy of the defaults, so that nothing of them is lost.
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
 
     const std::string FileName;
+    const std::string DefaultsFileName;
+
+private:
+    bool HasOwnFile() const;
 };

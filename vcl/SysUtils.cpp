@@ -57,6 +57,8 @@ std::string IntToStr(int value) { return std::to_string(value); }
 
 std::string ExtractFileName(std::string_view path) { return std::string(path.substr(file_name_start(path))); }
 
+std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, file_name_start(path))); }
+
 std::string ChangeFileExt(std::string_view path, std::string_view extension) {
     std::size_t start = file_name_start(path);
     std::size_t dot = path.rfind('.');

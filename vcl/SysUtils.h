@@ -30,6 +30,10 @@ std::string IntToStr(int value);
 // The file-name part of a path: what follows the last folder separator.
 std::string ExtractFileName(std::string_view path);
 
+// The folder part of a path, with its last separator: what comes before the
+// file name (empty for a bare file name).
+std::string ExtractFilePath(std::string_view path);
+
 // The path with the part of its file name from the last dot on replaced by
 // extension, or extension appended when the file name has no dot.
 std::string ChangeFileExt(std::string_view path, std::string_view extension);

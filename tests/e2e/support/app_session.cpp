@@ -102,7 +102,9 @@ std::vector<std::string> AppSession::program_environment() const {
 
 ProgramProcess& AppSession::start() {
     std::ofstream(log_, std::ios::app) << "---- copy " << copies_.size() + 1 << " starts\n";
-    copies_.push_back(std::make_unique<ProgramProcess>(std::vector<std::string>{program_}, program_environment(), log_));
+    std::vector<std::string> argv = launcher_;
+    argv.push_back(program_);
+    copies_.push_back(std::make_unique<ProgramProcess>(argv, program_environment(), log_));
     return *copies_.back();
 }
 

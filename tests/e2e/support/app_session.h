@@ -59,6 +59,10 @@ public:
     // Adds NAME=value to the environment of the copies started from now on.
     void add_environment(const std::string& entry) { extraEnvironment_.push_back(entry); }
 
+    // Copies started from now on are started through this command, with the
+    // program's path as its last argument (it must exec it in the end).
+    void set_launcher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
+
     // Starts a copy of the program: the first, or another one beside it with
     // the same files and runtime folder. The session keeps it.
     ProgramProcess& start();
@@ -97,5 +101,6 @@ private:
     PtyPair device_;
     XConnection x_;
     std::vector<std::string> extraEnvironment_;
+    std::vector<std::string> launcher_;
     std::vector<std::unique_ptr<ProgramProcess>> copies_;
 };
