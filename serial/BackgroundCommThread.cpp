@@ -25,10 +25,12 @@ TBackgroundCommThread::~TBackgroundCommThread() {
 
 void TBackgroundCommThread::StartReading() {
     try {
+        LastStartFailure.reset();
         CommPort.Open();
         Start();
         CommPort.WriteText("\r");
     } catch (const ECommError& error) {
+        LastStartFailure = error;
         if (ShowMessage) {
             ShowMessage(error.Code == ECommError::OpenFailed ? "Error opening comm port. Port already in use?"
                                                              : "Error opening comm port.");

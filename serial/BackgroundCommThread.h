@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TBackgroundCommThread : public TThread {
@@ -28,6 +29,8 @@ public:
     ~TBackgroundCommThread() override;
 
     void StartReading();
+    // Why the last StartReading failed; nothing once a start succeeded.
+    const std::optional<ECommError>& StartFailure() const { return LastStartFailure; }
     // Returns once the poll under way has decoded its bytes; then closes the
     // port. CloseFailed passes to the caller.
     void StopReading();
@@ -45,4 +48,5 @@ protected:
 private:
     TPointerDecoder& Decoder;
     std::function<void(const std::string&)> ShowMessage;
+    std::optional<ECommError> LastStartFailure;
 };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/system_error_text.h"
 
 #include <cstdint>
 #include <string>
@@ -30,10 +31,12 @@ public:
     };
 
     // Takes the calling thread's last error as the system's reason.
-    explicit ECommError(ErrorKind kind) : Code(kind), SystemError(GetLastError()) {}
+    explicit ECommError(ErrorKind kind) : Code(kind), SystemError(GetLastError()), SystemReason(last_error_text()) {}
 
     std::uint8_t Code;
     std::uint32_t SystemError;
+    // The system's words for it, such as "Permission denied".
+    std::string SystemReason;
 };
 
 class TCommPort {

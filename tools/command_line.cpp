@@ -28,6 +28,12 @@ bool CommandLine::take_value(std::string_view& value) {
     return true;
 }
 
+bool has_argument(int argc, char** argv, std::string_view argument) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == argument) return true;
+    return false;
+}
+
 bool parse_signed_number(std::string_view text, long long lowest, long long highest, long long& out) {
     if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
     const std::string copy(text);

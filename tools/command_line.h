@@ -29,6 +29,10 @@ private:
     bool hasInlineValue_ = false;
 };
 
+// Whether `argument` is among the arguments, anywhere: for --help, which
+// wins over everything else on the line.
+bool has_argument(int argc, char** argv, std::string_view argument);
+
 // A plain decimal number (no sign, no blanks) within lowest..highest.
 bool parse_whole_number(std::string_view text, long long lowest, long long highest, long long& out);
 // A decimal number with an optional '-' within lowest..highest.

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "penrelay-trace: %s\n%s", error.c_str(), trace_usage);
         return 2;
     }
+    if (options->help) {
+        std::fputs(trace_usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (options->inject && !trace_injection_ready()) return 1;
     return options->port ? trace_port(*options) : trace_file(*options);
 }

@@ -10,13 +10,30 @@ const char* const trace_usage =
     "       penrelay-trace [--scale N] [--inject] --port NAME [--baud RATE]\n"
     "Decodes serial-mouse packets from FILE (or standard input, or a serial port)\n"
     "and prints one line per pointer event: flags,dx,dy in hexadecimal.\n"
-    "  --scale N     multiply movements by N (default 1)\n"
+    "  --scale N     multiply movements by N, as ScalingFactor does (default 1;\n"
+    "                0 counts as 1, more than 10 as 10)\n"
     "  --inject      also move the desktop pointer\n"
     "  --port NAME   read from a serial port (a device path, or COM1..COMn)\n"
-    "  --baud RATE   line speed for --port (default 115200)\n";
+    "  --baud RATE   line speed for --port (default 57600, as penrelay's)\n"
+    "  --help        show this text\n";
+
+namespace {
+
+// The program's own rule for ScalingFactor.
+std::int32_t scale_as_the_program_takes_it(long long number) {
+    if (number == 0) return 1;
+    if (number > 10) return 10;
+    return static_cast<std::int32_t>(number);
+}
+
+}  // namespace
 
 std::optional<TraceOptions> parse_trace_options(int argc, char** argv, std::string& error) {
     TraceOptions options;
+    if (has_argument(argc, argv, "--help")) {
+        options.help = true;
+        return options;
+    }
     bool haveFile = false;
     bool haveBaud = false;
     CommandLine args(argc, argv);
@@ -31,7 +48,7 @@ std::optional<TraceOptions> parse_trace_options(int argc, char** argv, std::stri
                 error = "--scale needs a whole number";
                 return std::nullopt;
             }
-            options.scale = static_cast<std::int32_t>(number);
+            options.scale = scale_as_the_program_takes_it(number);
         } else if (arg == "--port") {
             if (!args.take_value(text) || text.empty()) {
                 error = "--port needs a port name";

@@ -5,6 +5,7 @@
 #include "serial/BackgroundCommThread.h"
 #include "tools/trace_output.h"
 
+#include "platform/port_diagnosis.h"
 #include "platform/stop_request.h"
 
 #include <chrono>
@@ -18,6 +19,29 @@ const char* what_failed(const ECommError& error) {
     case ECommError::ReadFailed: return "reading from it failed";
     default: return "it failed";
     }
+}
+
+// What a start that failed was doing.
+const char* what_did_not_start(const ECommError& error) {
+    switch (error.Code) {
+    case ECommError::OpenFailed: return "cannot open";
+    case ECommError::GetStateFailed:
+    case ECommError::SetStateFailed: return "cannot set the line (rate, 8N1) of";
+    case ECommError::SetupQueuesFailed:
+    case ECommError::SetTimeoutsFailed: return "cannot set up";
+    case ECommError::WriteFailed: return "cannot wake the device (write a carriage return) on";
+    default: return "cannot start reading";
+    }
+}
+
+// "cannot open COM1 (/dev/ttyS0): No such file or directory. <advice>"
+void report_start_failure(const std::string& port, const ECommError& error) {
+    const std::string device = port_device(port);
+    const std::string named = device == port ? port : port + " (" + device + ")";
+    const std::string advice =
+        error.Code == ECommError::OpenFailed ? port_open_advice(port, error.SystemError) : std::string();
+    std::fprintf(stderr, "penrelay-trace: %s %s: %s.%s%s\n", what_did_not_start(error), named.c_str(),
+                 error.SystemReason.c_str(), advice.empty() ? "" : " ", advice.c_str());
 }
 
 void report_failure(const std::string& port, std::exception_ptr failure) {
@@ -45,15 +69,16 @@ int trace_port(const TraceOptions& options) {
     set_trace_injection(decoder, options.inject);
     decoder.ScaleFactor = options.scale;
 
-    TBackgroundCommThread reader(decoder, [&port](const std::string& message) {
-        std::fprintf(stderr, "penrelay-trace: %s: %s\n", port.c_str(), message.c_str());
-    });
+    // The reader's own message (the program's message box) says less than
+    // the failure it leaves, which is reported below.
+    TBackgroundCommThread reader(decoder, [](const std::string&) {});
     // The port is closed, so this only stores the two.
     reader.Reconfigure(options.baud, port);
 
     reader.StartReading();
     // A carriage return the device did not take is reported, and reading goes
     // on as in the program; a port that did not open ends the tool.
+    if (const auto& failure = reader.StartFailure()) report_start_failure(port, *failure);
     if (!reader.CommPort.IsOpen()) return 1;
 
     bool stopped = false;

@@ -1,13 +1,36 @@
 #include "platform/posix/last_error.h"
+#include "platform/system_error_text.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
+// The errno that last_error was made from; 0 when it was set otherwise. Win32
+// codes are coarser (EACCES and EBUSY are both ERROR_ACCESS_DENIED), and the
+// user is owed the system's own reason.
+thread_local int last_errno = 0;
+
+// The errno a code stands for when none was kept: the first that maps to it.
+int errno_for(DWORD code) {
+    for (int error = 1; error < 256; ++error)
+        if (win32_error_from_errno(error) == code) return error;
+    return 0;
 }
+}  // namespace
 
 DWORD GetLastError() { return last_error; }
-void SetLastError(DWORD code) { last_error = code; }
+void SetLastError(DWORD code) {
+    last_error = code;
+    last_errno = 0;
+}
+
+std::string last_error_text() {
+    if (last_error == ERROR_SUCCESS) return "no error";
+    const int error = last_errno != 0 ? last_errno : errno_for(last_error);
+    if (error == 0) return "system error " + std::to_string(last_error);
+    return std::strerror(error);
+}
 
 DWORD win32_error_from_errno(int error) {
     switch (error) {
@@ -41,7 +64,11 @@ DWORD win32_error_from_errno(int error) {
     }
 }
 
-BOOL fail_with_errno(int error) { return fail_with(win32_error_from_errno(error)); }
+BOOL fail_with_errno(int error) {
+    SetLastError(win32_error_from_errno(error));
+    last_errno = error;
+    return FALSE;
+}
 BOOL fail_with_errno() { return fail_with_errno(errno); }
 
 BOOL fail_with(DWORD win32Error) {

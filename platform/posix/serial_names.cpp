@@ -16,7 +16,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// n of "COMn", or 0 when the name is not one.
+}  // namespace
+
 unsigned com_port_number(std::string_view name) {
     if (name.starts_with("\\\\.\\")) name.remove_prefix(4);
     if (name.size() < 4 || !equal_ignoring_case(name.substr(0, 3), "com")) return 0;
@@ -29,8 +30,6 @@ unsigned com_port_number(std::string_view name) {
     }
     return n <= HighestComPort ? n : 0;
 }
-
-}  // namespace
 
 std::optional<std::string> serial_device_path(const std::string& portName) {
     if (portName.find('/') != std::string::npos) return portName;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A name with a '/' is a device path and is used as it stands. COMn (any
 // letter case, also written \\.\COMn), n from 1 to 256, is /dev/ttyS<n-1>
@@ -10,3 +11,6 @@
 // USB or Bluetooth adapter can stand in for a COM port. Any other name names
 // no device.
 std::optional<std::string> serial_device_path(const std::string& portName);
+
+// n of a name "COMn" (as above), or 0 when the name is none.
+unsigned com_port_number(std::string_view name);

@@ -47,7 +47,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, void* 
     if (exclusive) {
         // TIOCEXCL alone does not stop root, and we may well run as root: the
         // lock on the device node is what keeps a second opener out.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_open(errno, fd);
+        // Held by another opener: "busy" says that, "would block" would not.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_open(errno == EWOULDBLOCK ? EBUSY : errno, fd);
         if (terminal && ::ioctl(fd, TIOCEXCL) != 0) return fail_open(errno, fd);
     }
 

@@ -67,11 +67,9 @@ std::string sim_help() {
 
 std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& error) {
     SimOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--help") {
-            options.help = true;
-            return options;
-        }
+    if (has_argument(argc, argv, "--help")) {
+        options.help = true;
+        return options;
     }
 
     bool haveStep = false;

@@ -76,4 +76,31 @@ TEST_F(OpenPort, DeviceGoneIsQueueStatusAndReadFailed) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// The errno behind each failure, in the system's words: the Win32 code alone
+// would not tell a busy device from a forbidden one.
+TEST(CommPort, FailuresCarryTheSystemsOwnReason) {
+    PtyPair pty;
+    TCommPort held, missing, second, notALine;
+    held.SetPortName(pty.SlavePath());
+    held.Open();
+    missing.SetPortName(missing_port_name());
+    second.SetPortName(pty.SlavePath());
+    notALine.SetPortName("/dev/null");
+    const struct {
+        const char* name;
+        TCommPort& port;
+        DWORD code;
+        const char* reason;
+    } cases[] = {
+        {"missing", missing, ERROR_FILE_NOT_FOUND, "No such file or directory"},
+        {"held", second, ERROR_ACCESS_DENIED, "Device or resource busy"},
+        {"not_a_line", notALine, ERROR_INVALID_FUNCTION, "Inappropriate ioctl for device"},
+    };
+    for (const auto& c : cases) {
+        const ECommError e = raised_by([&] { c.port.Open(); });
+        EXPECT_EQ(e.SystemError, c.code) << c.name;
+        EXPECT_EQ(e.SystemReason, c.reason) << c.name;
+    }
+}
+
 }  // namespace

@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"baud_zero", {"--port", "COM1", "--baud", "0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TraceTool, HelpPrintsTheUsageWithStatusZero) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--scale", "x", "--help"}}) {
+        std::vector<std::string> argv{TRACE_TOOL};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto r = run_process(argv);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: penrelay-trace", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--port NAME"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// --scale as ScalingFactor counts in the program: 0 as 1, above 10 as 10.
+struct ScaleCase {
+    const char* name;
+    const char* scale;
+    const char* line;  // the trace of one move of 1 to the right
+};
+
+class TraceToolScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(TraceToolScale, CountsAsTheProgramCountsIt) {
+    const auto r = run_process({TRACE_TOOL, "--scale", GetParam().scale}, std::string("\x40\x01\x00", 3));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(GetParam().line) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, TraceToolScale,
+                         ::testing::Values(ScaleCase{"zero_is_one", "0", "01,01,00"},
+                                           ScaleCase{"one", "1", "01,01,00"},
+                                           ScaleCase{"ten", "10", "01,0a,00"},
+                                           ScaleCase{"eleven_is_ten", "11", "01,0a,00"},
+                                           ScaleCase{"large_is_ten", "2147483647", "01,0a,00"},
+                                           ScaleCase{"negative_reverses", "-2", "01,fffffffe,00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TraceTool, UnreadableFileIsStatusOneWithItsName) {
     for (const std::string& path : {(dir / "missing.bin").string(), dir.string()}) {
         const auto r = run_process({TRACE_TOOL, path});
