@@ -8,8 +8,10 @@
 #   FIGURE     one of penrelay-sim's figures (default: $FIGURE, else signature)
 #   --seconds  for runs without a person: close the program as soon as the
 #              whole figure has been sent, or after N seconds at the latest
-# Environment: SCALE, the ScalingFactor to use (default 2); the program's own
-# variables (DISPLAY, PENRELAY_POINTER, ...) pass through.
+# Environment: SCALE, the ScalingFactor to use (default 2); DELAY, the seconds
+# counted down between the program's start and the first stroke, to put the
+# pointer over a canvas (default 5); the program's own variables (DISPLAY,
+# PENRELAY_POINTER, ...) pass through.
 # Exit status: the program's; 1 when something could not start, or with
 # --seconds when the figure was not sent in time; 2 for bad arguments;
 # 128+N when signal N interrupted the demo.
@@ -30,7 +32,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --seconds) [ $# -ge 2 ] || usage; seconds=$2; shift 2 ;;
     --seconds=*) seconds=${1#--seconds=}; shift ;;
-    --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; break ;;
     -*) echo "demo: unknown option $1" >&2; usage ;;
     *) break ;;
@@ -44,8 +46,10 @@ fi
 build=$1
 figure=${2:-${FIGURE:-signature}}
 scale=${SCALE:-2}
+delay=${DELAY:-5}
 baud=57600
 [[ $scale =~ ^([1-9]|10)$ ]] || fail "SCALE must be 1 to 10, not '$scale'"
+[[ $delay =~ ^([0-9]|[1-5][0-9]|60)$ ]] || fail "DELAY must be 0 to 60 seconds, not '$delay'"
 
 program=$build/penrelay
 sim=$build/penrelay-sim
@@ -92,7 +96,7 @@ trap 'interrupted 1' HUP
 mkfifo "$folder/sim.err"
 tee -a "$folder/sim.log" < "$folder/sim.err" >&2 &
 tee_pid=$!
-"$sim" --hold --baud "$baud" "$figure" > "$folder/sim.path" 2> "$folder/sim.err" &
+"$sim" --hold --baud "$baud" --delay "$delay" "$figure" > "$folder/sim.path" 2> "$folder/sim.err" &
 sim_pid=$!
 
 port=""
@@ -118,8 +122,8 @@ printf '[config]\r\nPort=%s\r\nBaudRate=%s\r\nScalingFactor=%s\r\n' "$port" "$ba
 say "penrelay-sim plays the device on $port and draws '$figure'."
 say "penrelay runs from $folder with Port=$port, BaudRate=$baud, ScalingFactor=$scale."
 if [ -z "$seconds" ]; then
-  [ "$figure" = signature ] &&
-    say "The signature holds the left button down while it writes: put the pointer over an empty place or a drawing program's canvas."
+  say "The figure is drawn with the left button held, as a pen: when the Penrelay window shows,"
+  say "put the pointer over a drawing program's canvas (or an empty place) within $delay s."
   say "Close the Penrelay window (or press Ctrl-C here) to end the demo."
 fi
 

@@ -53,6 +53,10 @@ public:
     // Injects one event; does nothing when the backend is not available.
     // Calls must not overlap: mouse_event serialises them.
     virtual void inject(const PointerSteps& steps) = 0;
+    // Lets go of the buttons that its events left pressed, for the end of
+    // the process: a button held when the program ends must not stay held on
+    // the desktop. A uinput device lets go by itself when it is destroyed.
+    virtual void release_held_buttons() {}
 };
 
 // Connects to the X display `display` (a DISPLAY value) and checks for XTest.

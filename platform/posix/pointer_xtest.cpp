@@ -42,15 +42,32 @@ public:
         if (steps.move) XTestFakeRelativeMotionEvent(display_, x_motion(steps.dx), x_motion(steps.dy), CurrentTime);
         for (std::size_t i = 0; i < steps.buttonCount; ++i) {
             const PointerButtonChange& change = steps.buttons[i];
-            XTestFakeButtonEvent(display_, change.button == PointerButton::Left ? XButtonLeft : XButtonRight,
-                                 change.down ? True : False, CurrentTime);
+            const unsigned button = change.button == PointerButton::Left ? XButtonLeft : XButtonRight;
+            XTestFakeButtonEvent(display_, button, change.down ? True : False, CurrentTime);
+            held_[button] = change.down;
         }
         // Sent now, without a round trip: the reader must not wait for the server.
         if (steps.move || steps.buttonCount > 0) XFlush(display_);
     }
 
+    // The X server keeps a button that XTest pressed down after its client
+    // has gone, so it is let go here; the round trip makes sure the server
+    // has it before the process ends.
+    void release_held_buttons() override {
+        if (display_ == nullptr) return;
+        bool released = false;
+        for (unsigned button : {XButtonLeft, XButtonRight}) {
+            if (!held_[button]) continue;
+            XTestFakeButtonEvent(display_, button, False, CurrentTime);
+            held_[button] = false;
+            released = true;
+        }
+        if (released) XSync(display_, False);
+    }
+
 private:
     Display* display_;  // null when not available
+    bool held_[XButtonRight + 1] = {};  // by X button number
     PointerProblem problem_;
 };
 

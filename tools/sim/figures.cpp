@@ -54,10 +54,12 @@ std::vector<MousePacket> circle() {
     constexpr double Radius = 120;
     constexpr int Steps = 160;
     PenPath pen;
+    pen.press();
     for (int i = 1; i <= Steps; ++i) {
         const double angle = Tau * i / Steps;
         pen.move_to(Radius * (1 - std::cos(angle)), Radius * std::sin(angle));
     }
+    pen.release();
     return pen.take();
 }
 
@@ -66,6 +68,7 @@ std::vector<MousePacket> square() {
     constexpr int StepsPerSide = 40;
     constexpr double Corners[4][2] = {{Side, 0}, {Side, Side}, {0, Side}, {0, 0}};
     PenPath pen;
+    pen.press();
     double fromX = 0, fromY = 0;
     for (const auto& corner : Corners) {
         for (int i = 1; i <= StepsPerSide; ++i) {
@@ -75,10 +78,11 @@ std::vector<MousePacket> square() {
         fromX = corner[0];
         fromY = corner[1];
     }
+    pen.release();
     return pen.take();
 }
 
-// Teeth along a baseline, then straight back along it.
+// Teeth along a baseline, then straight back along it, in one stroke.
 std::vector<MousePacket> zigzag() {
     constexpr int Teeth = 8;
     constexpr double ToothWidth = 30;
@@ -86,6 +90,7 @@ std::vector<MousePacket> zigzag() {
     constexpr int StepsPerEdge = 10;
     constexpr int StepsBack = 40;
     PenPath pen;
+    pen.press();
     for (int tooth = 0; tooth < Teeth; ++tooth) {
         const double left = tooth * ToothWidth;
         for (int i = 1; i <= 2 * StepsPerEdge; ++i) {
@@ -96,6 +101,7 @@ std::vector<MousePacket> zigzag() {
     }
     const double width = Teeth * ToothWidth;
     for (int i = 1; i <= StepsBack; ++i) pen.move_to(width * (1 - static_cast<double>(i) / StepsBack), 0);
+    pen.release();
     return pen.take();
 }
 
@@ -140,10 +146,10 @@ struct FigureEntry {
 };
 
 const FigureEntry Figures[] = {
-    {{"circle", "a circle, pointer only", true}, circle},
-    {{"square", "a square, pointer only", true}, square},
-    {{"zigzag", "a row of teeth and back, pointer only", true}, zigzag},
-    {{"signature", "three words written with the left button held", false}, signature},
+    {{"circle", "a circle in one stroke", true}, circle},
+    {{"square", "a square in one stroke", true}, square},
+    {{"zigzag", "a row of teeth and back in one stroke", true}, zigzag},
+    {{"signature", "three words, the pen lifted between them", false}, signature},
 };
 
 const std::vector<FigureInfo> Catalog = [] {

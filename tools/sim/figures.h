@@ -1,5 +1,7 @@
 // The figures the simulator draws, as the device's reports. Pure: no I/O, so
-// tests and benchmarks use them without a line.
+// tests and benchmarks use them without a line. Every figure is drawn with
+// the pen down: the left button is held while a stroke is traced and let go
+// between strokes, so that a drawing program shows it.
 #pragma once
 
 #include "tools/sim/mouse_packet.h"

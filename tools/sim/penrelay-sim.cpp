@@ -27,6 +27,22 @@ LineSchedule schedule_for(const SimOptions& options) {
     return LineSchedule(options.baud, mouse_packet_size, options.step);
 }
 
+// A second at a time, each said on standard error, so that a person has
+// time to put the pointer where the figure is to be drawn.
+int count_down(std::chrono::seconds delay, StopSignals& signals) {
+    if (delay.count() == 0) return 0;
+    std::fprintf(stderr, "penrelay-sim: drawing starts in %lld s: put the pointer over the canvas\n",
+                 static_cast<long long>(delay.count()));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto left = delay; left.count() > 0; --left) {
+        std::fprintf(stderr, "penrelay-sim: %lld ...\n", static_cast<long long>(left.count()));
+        const auto due = start + (delay - left) + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < due)
+            if (const int signal = signals.wait_until(due)) return signal;
+    }
+    return 0;
+}
+
 int run(const SimOptions& options) {
     // First, so that a signal during set-up also ends the run cleanly.
     StopSignals signals;
@@ -46,6 +62,7 @@ int run(const SimOptions& options) {
                      line.path().c_str());
     }
     if (const int signal = line.wait_for_start(signals)) return status_for_signal(signal);
+    if (const int signal = count_down(options.delay, signals)) return status_for_signal(signal);
 
     const auto pieces = (bytes.size() + schedule.piece_bytes() - 1) / schedule.piece_bytes();
     const double seconds = std::chrono::duration<double>(schedule.offset_of(pieces)).count();

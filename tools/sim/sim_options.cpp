@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint32_t HighestBaud = 4'000'000;
 constexpr long long LongestStepMs = 10'000;
+constexpr long long LongestDelaySeconds = 600;
 
 std::string figure_names() {
     std::string names;
@@ -24,8 +25,8 @@ std::string figure_names() {
 }  // namespace
 
 const char* const sim_usage =
-    "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--hold] FIGURE\n"
-    "       penrelay-sim [--baud RATE] [--device PATH] [--hold] --replay FILE\n";
+    "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--delay S] [--hold] FIGURE\n"
+    "       penrelay-sim [--baud RATE] [--device PATH] [--delay S] [--hold] --replay FILE\n";
 
 std::string sim_help() {
     std::string text = sim_usage;
@@ -37,7 +38,7 @@ std::string sim_help() {
         "serial-mouse packets (or FILE's bytes unchanged) at the line's rate, ten\n"
         "bit times per byte, and exits.\n"
         "\n"
-        "Figures:\n";
+        "Figures (each drawn with the left button held, as a pen on paper):\n";
     for (const FigureInfo& figure : figure_catalog()) {
         text += "  ";
         text += figure.name;
@@ -54,6 +55,8 @@ std::string sim_help() {
         "  --device PATH  send on this serial device, set to RATE 8N1, instead\n"
         "  --step MS      at least MS milliseconds between a figure's packets, so a\n"
         "                 person can watch it drawn (default 8; 0: the line's rate)\n"
+        "  --delay S      wait S seconds after penrelay starts reading before\n"
+        "                 sending, counting down on standard error (default 0)\n"
         "  --replay FILE  send FILE's raw bytes instead of a figure\n"
         "  --hold         keep the line open after sending, until interrupted\n"
         "  --help         show this text\n"
@@ -95,6 +98,14 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
             }
             options.step = std::chrono::milliseconds(ms);
             haveStep = true;
+        } else if (arg == "--delay") {
+            std::string_view text;
+            long long seconds = 0;
+            if (!args.take_value(text) || !parse_whole_number(text, 0, LongestDelaySeconds, seconds)) {
+                error = "--delay needs a number of seconds, 0 to 600";
+                return std::nullopt;
+            }
+            options.delay = std::chrono::seconds(seconds);
         } else if (arg == "--device" || arg == "--replay") {
             std::string_view text;
             if (!args.take_value(text) || text.empty()) {

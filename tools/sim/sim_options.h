@@ -14,6 +14,7 @@ struct SimOptions {
     std::string figure;                     // empty when replaying
     std::optional<std::string> replayFile;
     std::chrono::milliseconds step = default_figure_step;
+    std::chrono::seconds delay{0};          // between the program's start of reading and the first packet
     bool hold = false;
     bool help = false;
 };

@@ -170,12 +170,14 @@ protected:
     std::vector<std::string> environment() const {
         std::vector<std::string> environment = environment_without(
             {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER",
-             "QT_QPA_PLATFORM", "ASAN_OPTIONS", "TMPDIR", "FIGURE", "SCALE"});
+             "QT_QPA_PLATFORM", "ASAN_OPTIONS", "TMPDIR", "FIGURE", "SCALE", "DELAY"});
         environment.push_back("DISPLAY=" + display());
         environment.push_back("XDG_RUNTIME_DIR=" + runtime_.file("runtime"));
         environment.push_back("PENRELAY_POINTER=xtest");
         environment.push_back("QT_QPA_PLATFORM=xcb");
         environment.push_back("TMPDIR=" + temporary_.path());
+        // No person waits to put the pointer on a canvas here.
+        environment.push_back("DELAY=" + delay_);
         // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string options = asan != nullptr ? asan : "";
@@ -219,6 +221,8 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
     }
+
+    std::string delay_ = "0";
 
 private:
     TempFolder runtime_;
@@ -299,12 +303,27 @@ TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
     EXPECT_TRUE(folder_removed());
 }
 
+// Before the first stroke the demo counts down, saying so, for the user to
+// put the pointer over a canvas.
+TEST_F(DemoTest, CountsDownBeforeTheFirstStroke) {
+    delay_ = "1";
+    auto run = start({"--seconds", "120"}, "circle");
+    ASSERT_EQ(run->wait_exit(180s), std::optional<int>(0));
+    const std::string said = output();
+    const auto countdown = said.find("drawing starts in 1 s");
+    const auto sending = said.find("penrelay-sim: sending");
+    ASSERT_NE(countdown, std::string::npos) << said;
+    ASSERT_NE(sending, std::string::npos) << said;
+    EXPECT_LT(countdown, sending);
+}
+
 struct RefusedRun {
     std::string name;
     std::vector<std::string> options;
     std::string figure;
     int status;
     std::string says;
+    std::string delay = "0";
 
     friend void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.name; }
 };
@@ -312,6 +331,7 @@ struct RefusedRun {
 class RefusedDemo : public DemoTest, public ::testing::WithParamInterface<RefusedRun> {};
 
 TEST_P(RefusedDemo, SaysWhyAndLeavesNothing) {
+    delay_ = GetParam().delay;
     auto run = start(GetParam().options, GetParam().figure);
     EXPECT_EQ(run->wait_exit(60s), std::optional<int>(GetParam().status));
     EXPECT_NE(output().find(GetParam().says), std::string::npos) << output();
@@ -323,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedDemo,
     ::testing::Values(RefusedRun{"UnknownFigure", {}, "triangle", 1, "unknown figure 'triangle'"},
                       RefusedRun{"NoSeconds", {"--seconds", "0"}, "circle", 2, "--seconds needs a whole number"},
-                      RefusedRun{"UnknownOption", {"--fast"}, "circle", 2, "unknown option --fast"}),
+                      RefusedRun{"UnknownOption", {"--fast"}, "circle", 2, "unknown option --fast"},
+                      RefusedRun{"DelayNotANumber", {}, "circle", 1, "DELAY must be 0 to 60 seconds", "soon"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -62,27 +62,32 @@ TEST(Figures, ClosedFiguresEndWhereTheyBegan) {
     }
 }
 
-// The left button goes down and up in pairs, with the strokes between them
-// and the hops between words outside; the right button is never used; only
-// the signature uses a button at all.
-TEST(Figures, OnlyTheSignatureHoldsTheLeftButtonAndReleasesIt) {
+// Every figure is drawn with the pen down: the left button goes down before
+// the first move and up after the last, in pairs, with the strokes between
+// them. A closed figure is one stroke; the signature lifts the pen for the
+// hops between words only. The right button is never used.
+TEST(Figures, EveryFigureIsDrawnWithThePenDown) {
     for (const FigureInfo& figure : figure_catalog()) {
         bool down = false;
-        int presses = 0, releases = 0, movesDown = 0, movesUp = 0;
+        int presses = 0, releases = 0, movesDown = 0, movesUp = 0, movesBeforeFirstPress = 0;
         const auto packets = figure_packets(figure.name).value();
         for (const MousePacket& p : packets) {
             EXPECT_FALSE(p.right) << figure.name;
             if (p.left != down) (p.left ? presses : releases)++;
             down = p.left;
-            if (p.dx != 0 || p.dy != 0) (down ? movesDown : movesUp)++;
+            if (p.dx == 0 && p.dy == 0) continue;
+            (down ? movesDown : movesUp)++;
+            if (presses == 0) ++movesBeforeFirstPress;
         }
         EXPECT_FALSE(down) << figure.name << " ends with the button held";
         EXPECT_EQ(presses, releases) << figure.name;
-        if (figure.name == "signature") {
-            EXPECT_GE(presses, 2) << "lifted between words";
-            EXPECT_GT(movesDown, movesUp);
+        EXPECT_EQ(movesBeforeFirstPress, 0) << figure.name << " moves before the pen touches down";
+        EXPECT_GT(movesDown, movesUp) << figure.name;
+        if (figure.closed) {
+            EXPECT_EQ(presses, 1) << figure.name << " is one stroke";
+            EXPECT_EQ(movesUp, 0) << figure.name;
         } else {
-            EXPECT_EQ(presses, 0) << figure.name;
+            EXPECT_GE(presses, 2) << figure.name << " is lifted between words";
         }
     }
 }

@@ -36,6 +36,7 @@ std::string figure_bytes(std::string_view name) {
 struct Decoded {
     long sumX = 0, sumY = 0;
     std::string leftChanges;  // 'd' for each press, 'u' for each release, in order
+    int movesDown = 0, movesUp = 0;  // moves with the left button held, and without
     bool rightUsed = false;
 };
 
@@ -43,16 +44,24 @@ Decoded decode_with_trace(const std::string& bytes) {
     const ProcessResult r = run_process({TRACE}, bytes);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     Decoded decoded;
+    bool down = false;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         unsigned flags = 0, dx = 0, dy = 0;
         EXPECT_EQ(std::sscanf(line.c_str(), "%x,%x,%x", &flags, &dx, &dy), 3) << line;
+        if (flags & LeftDown) {
+            decoded.leftChanges += 'd';
+            down = true;
+        }
         if (flags & Move) {
             decoded.sumX += static_cast<std::int32_t>(dx);
             decoded.sumY += static_cast<std::int32_t>(dy);
+            (down ? decoded.movesDown : decoded.movesUp)++;
         }
-        if (flags & LeftDown) decoded.leftChanges += 'd';
-        if (flags & LeftUp) decoded.leftChanges += 'u';
+        if (flags & LeftUp) {
+            decoded.leftChanges += 'u';
+            down = false;
+        }
         if (flags & (RightDown | RightUp)) decoded.rightUsed = true;
     }
     return decoded;
@@ -91,14 +100,17 @@ TEST_P(SimulatorFigure, SendsThePacketsThatDecodeToTheFigure) {
         EXPECT_EQ(decoded.sumY, 0);
     }
     EXPECT_FALSE(decoded.rightUsed);
-    if (name == "signature") {
-        EXPECT_GE(decoded.leftChanges.size(), 4u);
-        for (std::size_t i = 0; i < decoded.leftChanges.size(); ++i)
-            EXPECT_EQ(decoded.leftChanges[i], i % 2 == 0 ? 'd' : 'u') << "change " << i << " of "
-                                                                         << decoded.leftChanges;
-        EXPECT_EQ(decoded.leftChanges.size() % 2, 0u) << decoded.leftChanges;
+    // The button goes down for every stroke and up after it.
+    ASSERT_GE(decoded.leftChanges.size(), 2u) << "the pen never touched down";
+    for (std::size_t i = 0; i < decoded.leftChanges.size(); ++i)
+        EXPECT_EQ(decoded.leftChanges[i], i % 2 == 0 ? 'd' : 'u') << "change " << i << " of " << decoded.leftChanges;
+    EXPECT_EQ(decoded.leftChanges.size() % 2, 0u) << decoded.leftChanges;
+    EXPECT_GT(decoded.movesDown, decoded.movesUp);
+    if (closed) {
+        EXPECT_EQ(decoded.leftChanges, "du") << "one stroke";
+        EXPECT_EQ(decoded.movesUp, 0);
     } else {
-        EXPECT_EQ(decoded.leftChanges, "");
+        EXPECT_GE(decoded.leftChanges.size(), 4u) << "lifted between words";
     }
 }
 
@@ -144,6 +156,27 @@ TEST_F(Simulator, SendsNothingBeforeTheCarriageReturn) {
     ASSERT_TRUE(sim.read_port_until_closed());
     EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
     EXPECT_EQ(sim.port_bytes(), figure_bytes("square"));
+}
+
+// The countdown comes between the carriage return and the first packet; its
+// end is the only thing that lets the figure go.
+TEST_F(Simulator, DelayCountsDownBeforeTheFirstPacket) {
+    SimSession sim({"--step", "0", "--delay", "2", "circle"});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), figure_bytes("circle"));
+    const std::string& said = sim.err();
+    const auto announced = said.find("drawing starts in 2 s");
+    const auto two = said.find("penrelay-sim: 2 ...");
+    const auto one = said.find("penrelay-sim: 1 ...");
+    const auto sending = said.find("penrelay-sim: sending");
+    ASSERT_NE(announced, std::string::npos) << said;
+    ASSERT_NE(sending, std::string::npos) << said;
+    EXPECT_LT(announced, two) << said;
+    EXPECT_LT(two, one) << said;
+    EXPECT_LT(one, sending) << said;
 }
 
 TEST_F(Simulator, DeviceModeSendsOnTheGivenPort) {
@@ -240,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"step_with_replay", {"--step", "3", "--replay", "f.bin"}},
                       BadArguments{"replay_missing", {"--replay"}},
                       BadArguments{"hold_with_value", {"--hold=1", "circle"}},
+                      BadArguments{"delay_negative", {"--delay", "-1", "circle"}},
+                      BadArguments{"delay_too_long", {"--delay", "601", "circle"}},
                       BadArguments{"device_rate_not_standard", {"--device", "/dev/null", "--baud", "12345", "circle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
