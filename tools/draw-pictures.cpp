@@ -6,14 +6,18 @@
 //   penrelay.png            32 x 32 icon in a palette of 16 colours
 //   penrelay.ico            the same icon as a Windows icon file (16 colours),
 //                           for the Windows program's resources
+//   icons/NxN/penrelay.png  the icon at 48, 64, 128 and 256 pixels, and
+//   icons/scalable/penrelay.svg  as a drawing, for the desktop's icon theme
 //
 // Run by hand when a picture changes (draw-pictures resources/) and commit
 // what it writes; the build only compiles it.
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QSvgGenerator>
 
 #include <cstdint>
 #include <cstdio>
@@ -192,13 +196,9 @@ const QList<QRgb> kIconPalette = {
     qRgb(255, 255, 0),     qRgb(255, 160, 0),   qRgb(128, 64, 0),    qRgb(0, 160, 160),
 };
 
-// A PDA with its stylus drawing a stroke on the screen. Drawn pixel by pixel
-// in palette colours only, without smoothing, so nothing is lost to the palette.
-QImage draw_icon() {
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing, false);
+// A PDA with its stylus drawing a stroke on the screen, on a grid of 32 by
+// 32 in palette colours only.
+void paint_icon(QPainter& p) {
     auto c = [](int index) { return QColor::fromRgba(kIconPalette[index]); };
 
     // Body.
@@ -231,9 +231,71 @@ QImage draw_icon() {
     p.drawLine(18, 12, 19, 14);
     p.setPen(c(13));
     p.drawLine(29, 30, 28, 29);
+}
+
+// Drawn pixel by pixel, without smoothing, so nothing is lost to the palette.
+QImage draw_icon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    paint_icon(p);
     p.end();
 
     return icon.convertToFormat(QImage::Format_Indexed8, kIconPalette, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+// The same drawing at a larger size, smoothed. The grid's lines fall on the
+// middles of its pixels, as they do when it is drawn pixel by pixel.
+void paint_icon_smoothly(QPainter& p, qreal size) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 32, size / 32);
+    p.translate(0.5, 0.5);
+    paint_icon(p);
+}
+
+QImage draw_icon_at(int size) {
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    paint_icon_smoothly(p, size);
+    p.end();
+    return icon;
+}
+
+bool write_icon_svg(const std::string& path) {
+    QSvgGenerator svg;
+    svg.setFileName(QString::fromStdString(path));
+    svg.setSize(QSize(32, 32));
+    svg.setViewBox(QRect(0, 0, 32, 32));
+    svg.setTitle(QStringLiteral("Penrelay"));
+    svg.setDescription(QStringLiteral("A handheld computer with its stylus drawing a stroke"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "draw-pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    paint_icon_smoothly(p, 32);
+    return p.end();
+}
+
+// The icon at the other sizes a desktop asks for, and scalable, in folders
+// named as the hicolor icon theme names them: 48x48/penrelay.png ...
+// scalable/penrelay.svg (the 32 by 32 one is penrelay.png).
+bool write_icon_theme(const std::string& folder) {
+    bool ok = true;
+    for (const int size : {48, 64, 128, 256}) {
+        const std::string sized = folder + std::to_string(size) + "x" + std::to_string(size);
+        const std::string path = sized + "/penrelay.png";
+        if (!QDir().mkpath(QString::fromStdString(sized)) ||
+            !draw_icon_at(size).save(QString::fromStdString(path), "PNG")) {
+            std::fprintf(stderr, "draw-pictures: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    const std::string scalable = folder + "scalable";
+    if (!QDir().mkpath(QString::fromStdString(scalable))) return false;
+    return write_icon_svg(scalable + "/penrelay.svg") && ok;
 }
 
 bool write_jpeg(const QImage& image, bool progressive, int quality, const std::string& path) {
@@ -348,5 +410,6 @@ int main(int argc, char** argv) {
         ok = false;
     }
     ok = write_ico(draw_icon(), folder + "penrelay.ico") && ok;
+    ok = write_icon_theme(folder + "icons/") && ok;
     return ok ? 0 : 1;
 }

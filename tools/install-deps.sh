@@ -9,11 +9,14 @@ packages=(
   clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-svg-dev         # for tools/draw-pictures, which draws the scalable icon
   libjpeg62-turbo-dev libevdev-dev libx11-dev libxtst-dev libasound2-dev libsimpleini-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
   x11-apps            # xwd, for the screenshots of the main window
+  # the Debian package and its checks (make deb)
+  dpkg-dev fakeroot lintian appstream mandoc man-db file
   # fonts for the forms (offscreen and Xvfb)
   fonts-dejavu-core fontconfig
   fonts-liberation2   # metric-compatible stand-in for the forms' Windows sans fonts
