@@ -1,20 +1,15 @@
 #include "app/MainForm.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QStringList>
-
 #include "app/CommErrorMessage.h"
+#include "app/MainFormLayout.h"
 #include "dialogs/DlgAbout.h"
 #include "dialogs/commsettings.h"
 #include "serial/BackgroundCommThread.h"
-#include "ui_MainForm.h"
 #include "vcl/EventDispatch.h"
 #include "vcl/ExecutablePaths.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/SysUtils.h"
+#include "vcl/TThread.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -22,40 +17,40 @@ namespace {
 
 const char* const Section = "config";
 
-// Posted to the window when trace lines wait in the queue.
-const QEvent::Type TraceLinesWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// Binds a component's event to a handler of the form, entered through the
-// event dispatch like every handler of ours.
-template <class Component, class Signal>
-void bind(TMainForm* form, Component* component, Signal signal, void (TMainForm::*handler)(QObject*)) {
-    QObject::connect(component, signal, form, [form, component, handler] {
-        run_event_handler([form, component, handler] { (form->*handler)(component); });
-    });
-}
-
 }  // namespace
 
-TMainForm::TMainForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::MainForm>()) {
+TMainForm::TMainForm(TComponent* owner)
+    : TForm(main_form_layout(), owner),
+      ButtonLoop(Find<TButton>("ButtonLoop")),
+      Memo1(Find<TMemo>("Memo1")),
+      ButtonClear(Find<TButton>("ButtonClear")),
+      ScrollBarSpeed(Find<TScrollBar>("ScrollBarSpeed")),
+      MainMenu1(Find<TMainMenu>("MainMenu1")),
+      Settings1(Find<TMenuItem>("Settings1")),
+      Menu1(Find<TMenuItem>("Menu1")),
+      About1(Find<TMenuItem>("About1")),
+      Label1(Find<TLabel>("Label1")),
+      Button1(Find<TButton>("Button1")),
+      Image1(Find<TImage>("Image1")) {
     // The form from its stored layout, its handlers bound. The texts start
     // empty and the decoder block zero.
-    ui->setupUi(this);
-    Loaded();
-    ui->Memo1->setMaximumBlockCount(MemoLineLimit);
+    Publish<TMainForm>({
+        {"ScrollBarSpeedChange", &TMainForm::ScrollBarSpeedChange},
+        {"Settings1Click", &TMainForm::Settings1Click},
+        {"About1Click", &TMainForm::About1Click},
+        {"ButtonLoopClick", &TMainForm::ButtonLoopClick},
+        {"ButtonClearClick", &TMainForm::ButtonClearClick},
+        {"Button1Click", &TMainForm::Button1Click},
+    });
+    Memo1->Lines.SetLimit(MemoLineLimit);
     add_error_message_source(&comm_error_message_of);
-    bind(this, ui->ScrollBarSpeed, &QScrollBar::valueChanged, &TMainForm::ScrollBarSpeedChange);
-    bind(this, ui->Settings1, &QAction::triggered, &TMainForm::Settings1Click);
-    bind(this, ui->About1, &QAction::triggered, &TMainForm::About1Click);
-    bind(this, ui->ButtonLoop, &QPushButton::clicked, &TMainForm::ButtonLoopClick);
-    bind(this, ui->ButtonClear, &QPushButton::clicked, &TMainForm::ButtonClearClick);
-    bind(this, ui->Button1, &QPushButton::clicked, &TMainForm::Button1Click);
     SetTraceSink(this);
 
     IniFile = std::make_unique<TIniFile>(settings_files(executable_path()));
     LoadSettings();
     // The text as read, not ScaleFactor: the scroll bar clamps it, and calls
     // ScrollBarSpeedChange only if that moves it off 1.
-    ui->ScrollBarSpeed->setValue(StrToInt(ScaleText));
+    ScrollBarSpeed->Position = StrToInt(ScaleText);
 
     Reader = std::make_unique<TBackgroundCommThread>(*this, [](const std::string& text) { ShowMessage(text); });
     // The port is still closed: this only stores rate and name. A rate that
@@ -72,12 +67,14 @@ TMainForm::~TMainForm() {
         Reader->WaitFor();
     }
     Reader.reset();  // closes the port
+    // The reader is gone: no trace line comes any more, and none queued
+    // must reach the memo while the window goes.
+    TThread::RemoveQueuedEvents(this);
     // Nothing can catch an error here: it is shown, and the program ends as
     // it would have.
     run_event_handler([this] { SaveSettings(); });
     IniFile.reset();
 }
-
 void TMainForm::LoadSettings() {
     PortText = IniFile->ReadString(Section, "Port", "COM1");
     BaudText = IniFile->ReadString(Section, "BaudRate", "57600");
@@ -94,21 +91,21 @@ void TMainForm::SaveSettings() {
     IniFile->WriteString(Section, "ScalingFactor", ScaleText);
 }
 
-void TMainForm::ScrollBarSpeedChange(QObject*) {
-    const int position = ui->ScrollBarSpeed->value();
+void TMainForm::ScrollBarSpeedChange(TObject*) {
+    const int position = ScrollBarSpeed->Position;
     ScaleFactor = position;
     ScaleText = IntToStr(position);
 }
 
-void TMainForm::Settings1Click(QObject*) {
+void TMainForm::Settings1Click(TObject*) {
     auto dialog = std::make_unique<TCommSettingsForm>();
-    dialog->ShowPort(QString::fromStdString(Reader->CommPort.GetPortName()));
+    dialog->ShowPort(Reader->CommPort.GetPortName());
     dialog->ShowBaud(static_cast<std::int32_t>(Reader->CommPort.GetBaud()));
     if (dialog->ShowModal() != mrOk) return;
 
     const bool wasReading = Reader->CommPort.IsOpen();
     const std::int32_t baud = dialog->ChosenBaud();
-    const std::string port = dialog->ChosenPort().toStdString();
+    const std::string port = dialog->ChosenPort();
     Reader->Reconfigure(static_cast<std::uint32_t>(baud), port);
     BaudText = IntToStr(baud);
     PortText = port;
@@ -118,43 +115,32 @@ void TMainForm::Settings1Click(QObject*) {
     if (wasReading) Reader->StartReading();
 }
 
-void TMainForm::About1Click(QObject*) {
+void TMainForm::About1Click(TObject*) {
     auto dialog = std::make_unique<TAboutDlg>();
     dialog->ShowModal();
 }
 
-void TMainForm::ButtonLoopClick(QObject*) {}
+void TMainForm::ButtonLoopClick(TObject*) {}
 
-void TMainForm::ButtonClearClick(QObject*) { ui->Memo1->clear(); }
+void TMainForm::ButtonClearClick(TObject*) { Memo1->Lines.Clear(); }
 
-void TMainForm::Button1Click(QObject*) {
+void TMainForm::Button1Click(TObject*) {
     Reader->StopReading();
     Reader->Pause();
-    MainForm->close();
+    MainForm->Close();
 }
-
-QPlainTextEdit* TMainForm::Memo1() const { return ui->Memo1; }
-
-QScrollBar* TMainForm::ScrollBarSpeed() const { return ui->ScrollBarSpeed; }
 
 // The reader's thread: queue the line and, unless an announcement is on its
-// way already, post one. Neither step waits for the window's thread.
+// way already, have the window's thread take the lines. Neither step waits
+// for the window's thread.
 void TMainForm::PostTraceLine(const char* line) noexcept {
     TraceLines.Push(line);
-    if (!TraceLinesAnnounced.exchange(true)) QCoreApplication::postEvent(this, new QEvent(TraceLinesWaiting));
-}
-
-bool TMainForm::event(QEvent* e) {
-    if (e->type() != TraceLinesWaiting) return TForm::event(e);
-    AddTraceLinesToMemo();
-    return true;
+    if (!TraceLinesAnnounced.exchange(true)) TThread::Queue(this, [this] { AddTraceLinesToMemo(); });
 }
 
 void TMainForm::AddTraceLinesToMemo() {
     // Cleared before draining: a line queued after this point finds the
     // flag down and announces itself again.
     TraceLinesAnnounced.store(false);
-    QStringList lines;
-    TraceLines.Drain([&lines](const char* line) { lines.append(QString::fromLatin1(line)); });
-    if (!lines.isEmpty()) ui->Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    TraceLines.Drain([this](const char* line) { Memo1->Lines.Add(line); });
 }

@@ -8,7 +8,6 @@
 // PostTraceLine, which the reader's thread calls.
 #pragma once
 
-#include <QEvent>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,53 +15,53 @@
 
 #include "app/PointerDecoder.h"
 #include "app/TraceLineQueue.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
-class QObject;
-class QPlainTextEdit;
-class QScrollBar;
 class TBackgroundCommThread;
 
-namespace Ui {
-class MainForm;
-}
-
 class TMainForm : public TForm, public TPointerDecoder, private TTraceSink {
-    Q_OBJECT
-
 public:
     // Most trace lines that Memo1 keeps; the oldest go first.
     static constexpr int MemoLineLimit = 10000;
 
-    explicit TMainForm(QWidget* owner = nullptr);
+    explicit TMainForm(TComponent* owner = nullptr);
     ~TMainForm() override;
+    const char* ClassName() const override { return "TMainForm"; }
 
     void LoadSettings();
     void SaveSettings();
 
-    void ScrollBarSpeedChange(QObject* Sender);
-    void Settings1Click(QObject* Sender);
-    void About1Click(QObject* Sender);
-    void ButtonLoopClick(QObject* Sender);
-    void ButtonClearClick(QObject* Sender);
-    void Button1Click(QObject* Sender);
+    void ScrollBarSpeedChange(TObject* Sender);
+    void Settings1Click(TObject* Sender);
+    void About1Click(TObject* Sender);
+    void ButtonLoopClick(TObject* Sender);
+    void ButtonClearClick(TObject* Sender);
+    void Button1Click(TObject* Sender);
 
     // Trace lines that did not reach Memo1 because the window's thread fell
     // a whole queue behind.
     std::uint64_t DroppedTraceLines() const { return TraceLines.Dropped(); }
 
-    QPlainTextEdit* Memo1() const;
-    QScrollBar* ScrollBarSpeed() const;
-
-protected:
-    bool event(QEvent* e) override;
+    TButton* ButtonLoop;
+    TMemo* Memo1;
+    TButton* ButtonClear;
+    TScrollBar* ScrollBarSpeed;
+    TMainMenu* MainMenu1;
+    TMenuItem* Settings1;
+    TMenuItem* Menu1;
+    TMenuItem* About1;
+    TLabel* Label1;
+    TButton* Button1;
+    TImage* Image1;
 
 private:
     void PostTraceLine(const char* line) noexcept override;
     void AddTraceLinesToMemo();
 
-    std::unique_ptr<Ui::MainForm> ui;
     TraceLineQueue TraceLines;
     std::atomic<bool> TraceLinesAnnounced{false};
 

@@ -1,14 +1,17 @@
 // The process entry: one copy at a time, the main window, the message loop.
-#include <QIcon>
-#include <QTimer>
+#include <exception>
+#include <optional>
+#include <string>
 
 #include "app/MainForm.h"
 #include "app/PointerNotice.h"
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "resources/Pictures.h"
 #include "vcl/Application.h"
 #include "vcl/EventDispatch.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TThread.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ namespace {
 // the whole program useless, so say so and how to mend it. The program goes
 // on, since the device may still be tried.
 void tell_if_pointer_cannot_move() {
-    QTimer::singleShot(0, [] {
+    TThread::Queue(nullptr, [] {
         if (std::optional<std::string> text = pointer_problem_message(pointer_injection_status())) ShowMessage(*text);
     });
 }
@@ -35,8 +38,7 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     try {
         Application->Initialize();
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/penrelay.png")));
-        QGuiApplication::setDesktopFileName(QStringLiteral("penrelay"));
+        Application->SetIcon(program_icon());
         Application->CreateForm(MainForm);
         tell_if_pointer_cannot_move();
         Application->Run();

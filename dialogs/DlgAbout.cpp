@@ -1,21 +1,25 @@
 #include "dialogs/DlgAbout.h"
 
+#include "dialogs/AboutLayout.h"
 #include "platform/platform.h"
-#include "ui_DlgAbout.h"
+#include "vcl/WindowHandle.h"
 
-std::string TAboutDlg::MakerHomePage() { return std::string("https://") + MakerHost + "/"; }
-
-TAboutDlg::TAboutDlg(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::AboutDlg>()) {
-    ui->setupUi(this);
-    ui->link->setText(QString::fromLatin1(MakerHost));
-    connect(ui->link, &TLabel::clicked, this, [this] { linkClick(ui->link); });
-    Loaded();
+TAboutDlg::TAboutDlg(TComponent* owner)
+    : TForm(about_layout(), owner),
+      OKBtn(Find<TButton>("OKBtn")),
+      Bevel1(Find<TBevel>("Bevel1")),
+      Image1(Find<TImage>("Image1")),
+      Image2(Find<TImage>("Image2")),
+      Image3(Find<TImage>("Image3")),
+      Label1(Find<TLabel>("Label1")),
+      Label2(Find<TLabel>("Label2")),
+      link(Find<TLabel>("link")),
+      Label4(Find<TLabel>("Label4")) {
+    Publish<TAboutDlg>({{"linkClick", &TAboutDlg::linkClick}});
 }
 
-TAboutDlg::~TAboutDlg() = default;
-
-void TAboutDlg::linkClick(QObject*) {
+void TAboutDlg::linkClick(TObject*) {
     // Whether a browser could be started is not reported: nothing on the
     // dialog depends on it.
-    ShellExecuteA(reinterpret_cast<HWND>(winId()), "open", MakerHomePage().c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
+    ShellExecuteA(window_handle(*this), "open", MakerHomePage, nullptr, nullptr, SW_SHOWDEFAULT);
 }

@@ -2,31 +2,29 @@
 // and a link that opens the maker's home page in the web browser.
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "dialogs/MakerAddress.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-
-namespace Ui {
-class AboutDlg;
-}
+#include "vcl/StdCtrls.h"
 
 class TAboutDlg : public TForm {
-    Q_OBJECT
-
 public:
-    // The maker's home page, shown on the link as its host name.
-    static constexpr const char* MakerHost = "penrelay.example.org";
-    // The full address that the link opens: the host's home page.
-    static std::string MakerHomePage();
-
-    explicit TAboutDlg(QWidget* owner = nullptr);
-    ~TAboutDlg() override;
+    explicit TAboutDlg(TComponent* owner = nullptr);
+    const char* ClassName() const override { return "TAboutDlg"; }
 
     // A click on the link: asks the desktop to open the home page and
     // returns at once, the dialog staying open.
-    void linkClick(QObject* Sender);
+    void linkClick(TObject* Sender);
 
-private:
-    std::unique_ptr<Ui::AboutDlg> ui;
+    TButton* OKBtn;
+    TBevel* Bevel1;
+    TImage* Image1;
+    TImage* Image2;
+    TImage* Image3;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* link;
+    TLabel* Label4;
 };

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui_commsettings.h"
+#include "dialogs/CommSettingsLayout.h"
 
 namespace {
 
@@ -12,34 +12,29 @@ constexpr std::array<std::int32_t, 8> kBaudRates = {1200, 2400, 4800, 9600, 1920
 
 }  // namespace
 
-TCommSettingsForm::TCommSettingsForm(QWidget* owner) : TForm(owner), ui(std::make_unique<Ui::CommSettingsForm>()) {
-    ui->setupUi(this);
-    Loaded();
-}
+TCommSettingsForm::TCommSettingsForm(TComponent* owner)
+    : TForm(comm_settings_layout(), owner),
+      Label1(Find<TLabel>("Label1")),
+      Label2(Find<TLabel>("Label2")),
+      PortBox(Find<TComboBox>("PortBox")),
+      BaudBox(Find<TComboBox>("BaudBox")),
+      BitBtn1(Find<TBitBtn>("BitBtn1")),
+      BitBtn2(Find<TBitBtn>("BitBtn2")),
+      Bevel1(Find<TBevel>("Bevel1")) {}
 
-TCommSettingsForm::~TCommSettingsForm() = default;
+void TCommSettingsForm::ShowPort(const std::string& port) { PortBox->ItemIndex = PortBox->Items.IndexOfIgnoringCase(port); }
 
-void TCommSettingsForm::ShowPort(const QString& port) {
-    for (int i = 0; i < ui->PortBox->count(); ++i) {
-        if (ui->PortBox->itemText(i).compare(port, Qt::CaseInsensitive) == 0) {
-            ui->PortBox->setCurrentIndex(i);
-            return;
-        }
-    }
-    ui->PortBox->setCurrentIndex(-1);
-}
-
-QString TCommSettingsForm::ChosenPort() const { return ui->PortBox->currentText(); }
+std::string TCommSettingsForm::ChosenPort() const { return PortBox->Text(); }
 
 void TCommSettingsForm::ShowBaud(std::int32_t rate) {
     int found = -1;
     for (std::size_t i = 0; i < kBaudRates.size() && found < 0; ++i)
         if (rate != 0 && kBaudRates[i] == rate) found = static_cast<int>(i);
-    ui->BaudBox->setCurrentIndex(found);
+    BaudBox->ItemIndex = found;
 }
 
 std::int32_t TCommSettingsForm::ChosenBaud() const {
-    const int index = ui->BaudBox->currentIndex();
+    const int index = BaudBox->ItemIndex;
     if (index < 0 || index >= static_cast<int>(kBaudRates.size())) return 0;
     return kBaudRates[static_cast<std::size_t>(index)];
 }

@@ -1,11 +1,11 @@
 #include "vcl/Application.h"
 
-#include <QDialog>
+#include <algorithm>
 
 #include "vcl/ApplicationTexts.h"
-#include "vcl/CloseSignals.h"
 #include "vcl/ExecutablePaths.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TThread.h"
 
 TApplication* Application = nullptr;
 
@@ -19,36 +19,24 @@ std::string title_for(const char* argv0) {
     }
 }
 
-// Each close takes the window off the modal stack at once; the bound only
-// guards against a window that refuses to close.
-void close_modal_windows() {
-    for (int i = 0; i < 32; ++i) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) return;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
+void close_request_from_desktop() {
+    if (Application != nullptr) Application->CloseRequest();
 }
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : Title(title_for(argc > 0 ? argv[0] : nullptr)), QtApplication(std::make_unique<QApplication>(argc, argv)) {
+TApplication::TApplication(int& argc, char** argv) : Title(title_for(argc > 0 ? argv[0] : nullptr)) {
+    WidgetSet().Initialize(argc, argv);
     Application = this;
 }
 
 TApplication::~TApplication() {
     DestroyComponents();
-    Signals.reset();
-    QtApplication.reset();
+    WidgetSet().Finalize();
     Application = nullptr;
 }
 
-void TApplication::Initialize() {
-    if (!Signals) Signals = std::make_unique<TCloseSignals>([this] { CloseOnSignal(); });
-}
+void TApplication::Initialize() { WidgetSet().WatchCloseRequests(&close_request_from_desktop); }
 
 void TApplication::Adopt(TForm* form, std::function<void()> forget) {
     Components.push_back({form, std::move(forget)});
@@ -56,10 +44,25 @@ void TApplication::Adopt(TForm* form, std::function<void()> forget) {
 }
 
 void TApplication::Run() {
-    if (Main == nullptr || CloseRequested) return;
-    Main->show();
-    QApplication::exec();
+    if (Main == nullptr || EndAsked || TerminateCalled) return;
+    Main->Show();
+    WidgetSet().RunMessageLoop();
 }
+
+void TApplication::Terminate() {
+    TerminateCalled = true;
+    WidgetSet().Terminate();
+}
+
+void TApplication::CloseRequest() {
+    EndAsked = true;
+    // Innermost first; each ends its own loop when control gets back to it.
+    for (auto it = ModalForms.rbegin(); it != ModalForms.rend(); ++it) (*it)->ModalResult = mrCancel;
+    WidgetSet().CloseMessageBoxes();
+    if (Main != nullptr) Main->Close();
+}
+
+void TApplication::SetIcon(const TPictureData& picture) { WidgetSet().SetApplicationIcon(picture); }
 
 void TApplication::ShowException(const Exception& error) { ShowErrorBox(error.Message); }
 
@@ -69,13 +72,17 @@ void TApplication::DestroyComponents() {
         Components.pop_back();
         if (last.form == Main) Main = nullptr;
         delete last.form;
+        // Work queued for the form must not reach it once it is gone.
+        TThread::RemoveQueuedEvents(last.form);
         last.forget();
     }
-    CloseRequested = false;
+    ModalForms.clear();
+    EndAsked = false;
+    TerminateCalled = false;
 }
 
-void TApplication::CloseOnSignal() {
-    CloseRequested = true;
-    close_modal_windows();
-    if (Main != nullptr) Main->close();
+void TApplication::ModalStarted(TForm* form) { ModalForms.push_back(form); }
+
+void TApplication::ModalEnded(TForm* form) {
+    ModalForms.erase(std::remove(ModalForms.begin(), ModalForms.end(), form), ModalForms.end());
 }

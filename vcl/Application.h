@@ -1,10 +1,8 @@
-// The application object: Qt's application, the forms it owns, the main
-// window, the message loop and the error box.
+// The application object: the forms it owns, the main window, the message
+// loop and the error box, over the backend's window system.
 #pragma once
 
-#include <QApplication>
 #include <functional>
-#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -13,22 +11,19 @@
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
-class TCloseSignals;
-
 class TApplication {
 public:
-    // Brings up Qt's application object (argc and argv are Qt's to read)
+    // Brings up the window system (argc and argv are the backend's to read)
     // and takes the title from the executable's name. One at a time;
     // Application points to it.
     TApplication(int& argc, char** argv);
-    // Destroys the forms that are still there, then Qt's application.
+    // Destroys the forms that are still there, then the window system.
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // From here on SIGTERM, SIGINT and SIGHUP close the main window as its
-    // close box does (first closing any modal window in front of it), so
-    // that the program ends the normal way.
+    // From here on a request of the desktop to end the program (on Linux:
+    // SIGTERM, SIGINT, SIGHUP) is a CloseRequest.
     void Initialize();
 
     // Creates a form owned by the application. `reference` points to it
@@ -40,9 +35,19 @@ public:
     void CreateForm(Form*& reference);
 
     // Shows the main window and runs the message loop until the main window
-    // is closed. Returns at once without a main window, or when a close was
-    // asked for (by a signal) before the loop could start.
+    // is closed. Returns at once without a main window, or when the end was
+    // asked for before the loop could start.
     void Run();
+    // Ends the message loop (the main window's Close does this).
+    void Terminate();
+    bool Terminated() const { return TerminateCalled; }
+
+    // The desktop asked the program to end: every modal window and message
+    // box is closed, none opens any more (their texts go to standard error
+    // instead), and the main window is closed, so that the handler under
+    // way returns and the program ends the normal way.
+    void CloseRequest();
+    bool CloseRequested() const { return EndAsked; }
 
     // The error box for an error that reached the process entry.
     void ShowException(const Exception& error);
@@ -53,23 +58,29 @@ public:
 
     TForm* MainForm() const { return Main; }
 
+    // The icon of the program's windows, as a PNG picture.
+    void SetIcon(const TPictureData& picture);
+
+    // Kept by TForm::ShowModal: the forms shown modally, innermost last.
+    void ModalStarted(TForm* form);
+    void ModalEnded(TForm* form);
+
     // Captions the message boxes.
     std::string Title;
 
 private:
     struct Component {
-        QWidget* form;
+        TForm* form;
         std::function<void()> forget;  // sets the creator's reference to null
     };
 
     void Adopt(TForm* form, std::function<void()> forget);
-    void CloseOnSignal();
 
-    std::unique_ptr<QApplication> QtApplication;
     std::vector<Component> Components;
+    std::vector<TForm*> ModalForms;
     TForm* Main = nullptr;
-    std::unique_ptr<TCloseSignals> Signals;
-    bool CloseRequested = false;
+    bool EndAsked = false;
+    bool TerminateCalled = false;
 };
 
 extern TApplication* Application;

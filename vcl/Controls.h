@@ -1,103 +1,71 @@
-// The small controls of the stored layouts: labels, buttons and bevels.
+// Controls: the components that sit on a form and have a window of their
+// own. Positions are in the form's client coordinates, in pixels.
 #pragma once
 
-#include <QLabel>
-#include <QPushButton>
-#include <QWidget>
+#include <memory>
+#include <string>
 
-#include "vcl/Forms.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/Property.h"
+#include "vcl/WidgetSet.h"
 
-// A label that fits itself to its text (autoSize, on by default, keeps its
-// top-left corner) and reports a click like a button does: press and
-// release of the left button over it.
-class TLabel : public QLabel {
-    Q_OBJECT
-    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+class TForm;
 
+enum class TCursor { crDefault, crArrow, crHandPoint };
+
+class TControl : public TComponent {
 public:
-    explicit TLabel(QWidget* parent = nullptr);
+    // Owned by the form, and placed on it.
+    explicit TControl(TForm* form);
+    ~TControl() override;
 
-    bool autoSize() const { return m_autoSize; }
-    void setAutoSize(bool on);
-    // Fits the label to its text now; the form does it once it is loaded.
-    void AdjustBounds();
+    TForm* Parent() const { return Form; }
 
-signals:
-    void clicked();
+    void SetLeft(const int& value);
+    void SetTop(const int& value);
+    void SetWidth(const int& value);
+    void SetHeight(const int& value);
+    void SetVisible(const bool& value);
+    void SetCaption(const std::string& value);
+    void SetFont(const TFont& value);
+    void SetTabOrder(const int& value);
+
+    Property<TControl, int, &TControl::SetLeft> Left{this, 0};
+    Property<TControl, int, &TControl::SetTop> Top{this, 0};
+    Property<TControl, int, &TControl::SetWidth> Width{this, 0};
+    Property<TControl, int, &TControl::SetHeight> Height{this, 0};
+    Property<TControl, bool, &TControl::SetVisible> Visible{this, true};
+    Property<TControl, std::string, &TControl::SetCaption> Caption{this, {}};
+    // The control's own font, used when ParentFont is false.
+    Property<TControl, TFont, &TControl::SetFont> Font{this, {}};
+    bool ParentFont = true;
+    // The place in the order in which Tab visits the form's controls; -1:
+    // Tab never stops here.
+    Property<TControl, int, &TControl::SetTabOrder> TabOrder{this, -1};
+    TCursor Cursor = TCursor::crDefault;
+
+    TNotifyEvent OnClick;
+
+    // The font the control shows its text in: its own, or the form's.
+    const TFont& ShownFont() const;
+    void SetBounds(int left, int top, int width, int height);
+    // What a click on the control does: its OnClick.
+    virtual void Click();
+
+    // For the backend: a control that sizes itself to its content (a label
+    // to its text, an image to its picture) takes the size its window
+    // measured, without telling the window again.
+    void AdjustSizeFromWindow(int width, int height);
+    // Makes the control's window; the form calls it once, after building
+    // every component from its stored layout.
+    virtual void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) = 0;
+    TPeer* Peer() const { return Window.get(); }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void Changed(TChange what);
+    std::unique_ptr<TPeer> Window;
 
 private:
-    bool m_autoSize = true;
-    bool m_pressed = false;
-};
-
-// A push button that can close its form with a modal result (modalResult)
-// and be the form's cancel button (cancel: Esc clicks it). Being the default
-// button (Enter) is QPushButton's own "default".
-class TButton : public QPushButton {
-    Q_OBJECT
-    Q_PROPERTY(int modalResult READ modalResult WRITE setModalResult)
-    Q_PROPERTY(bool cancel READ cancel WRITE setCancel)
-
-public:
-    explicit TButton(QWidget* parent = nullptr);
-
-    TModalResult modalResult() const { return m_modalResult; }
-    void setModalResult(TModalResult result) { m_modalResult = result; }
-    bool cancel() const { return m_cancel; }
-    void setCancel(bool on) { m_cancel = on; }
-
-private:
-    TModalResult m_modalResult = mrNone;
-    bool m_cancel = false;
-};
-
-// A button of a standard kind, which brings its glyph, its caption (unless
-// it has one of its own) and its role: bkOK is the default button closing
-// with mrOk, bkCancel the cancel button closing with mrCancel.
-class TBitBtn : public TButton {
-    Q_OBJECT
-    Q_PROPERTY(Kind kind READ kind WRITE setKind)
-
-public:
-    enum Kind { bkCustom, bkOK, bkCancel };
-    Q_ENUM(Kind)
-
-    explicit TBitBtn(QWidget* parent = nullptr);
-
-    Kind kind() const { return m_kind; }
-    void setKind(Kind kind);
-
-private:
-    Kind m_kind = bkCustom;
-};
-
-// A bevelled frame or line drawn in the palette's light and dark shades.
-class TBevel : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(Shape shape READ shape WRITE setShape)
-    Q_PROPERTY(BevelStyle bevelStyle READ bevelStyle WRITE setBevelStyle)
-
-public:
-    enum Shape { bsBox, bsFrame, bsTopLine };
-    Q_ENUM(Shape)
-    enum BevelStyle { bsLowered, bsRaised };
-    Q_ENUM(BevelStyle)
-
-    explicit TBevel(QWidget* parent = nullptr);
-
-    Shape shape() const { return m_shape; }
-    void setShape(Shape shape);
-    BevelStyle bevelStyle() const { return m_style; }
-    void setBevelStyle(BevelStyle style);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Shape m_shape = bsBox;
-    BevelStyle m_style = bsLowered;
+    TForm* Form;
 };

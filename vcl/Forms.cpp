@@ -1,130 +1,178 @@
 #include "vcl/Forms.h"
 
-#include <QKeyEvent>
-#include <QMenuBar>
-
-#include "vcl/Controls.h"
+#include "vcl/Application.h"
 
 namespace {
 
-// The layouts name the Windows sans fonts. Where they are missing, fonts with
-// the same metrics keep the text to its designed size; the desktop's default
-// sans (DejaVu Sans, as a rule) runs wider.
-void substitute_windows_fonts() {
-    static const bool done = [] {
-        const QStringList sameMetrics = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                         QStringLiteral("Arimo")};
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sameMetrics);
-        QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sameMetrics);
-        return true;
-    }();
-    (void)done;
-}
-
-// The layouts give their fonts in points as designed at 96 pixels per inch,
-// so that 8 points meant a character height of 11 pixels. Fixing that pixel
-// height keeps the text in the place it was designed for, whatever logical
-// dpi the screen reports.
-void fix_designed_font(QWidget* widget) {
-    if (!widget->testAttribute(Qt::WA_SetFont)) return;
-    QFont font = widget->font();
-    if (font.pointSizeF() <= 0) return;  // already in pixels
-    font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
-    widget->setFont(font);
-}
-
-QWidget* first_tab_stop(QWidget* form) {
-    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == form && w->isVisibleTo(form) && w->isEnabled())
-            return w;
+TControl* make_control(TComponentKind kind, TForm* form) {
+    switch (kind) {
+    case TComponentKind::Label: return new TLabel(form);
+    case TComponentKind::Button: return new TButton(form);
+    case TComponentKind::BitBtn: return new TBitBtn(form);
+    case TComponentKind::Bevel: return new TBevel(form);
+    case TComponentKind::Image: return new TImage(form);
+    case TComponentKind::ComboBox: return new TComboBox(form);
+    case TComponentKind::ScrollBar: return new TScrollBar(form);
+    case TComponentKind::Memo: return new TMemo(form);
+    case TComponentKind::MainMenu:
+    case TComponentKind::MenuItem: break;
     }
     return nullptr;
 }
 
+// What every control takes from its layout, then what its kind takes.
+void apply_layout(TControl& control, const TComponentLayout& c) {
+    control.SetBounds(c.Left, c.Top, c.Width, c.Height);
+    control.Caption = c.Caption;
+    control.Visible = c.Visible;
+    control.TabOrder = c.TabOrder;
+    if (c.Font) control.Font = *c.Font;
+    control.Cursor = c.Cursor;
+
+    if (auto* button = dynamic_cast<TButton*>(&control)) {
+        button->ModalResult = c.ModalResult;
+        button->Default = c.Default;
+    }
+    if (auto* bitbtn = dynamic_cast<TBitBtn*>(&control)) bitbtn->SetKind(c.BitBtnKind);
+    if (auto* box = dynamic_cast<TComboBox*>(&control)) {
+        box->Style = c.ComboStyle;
+        box->ItemHeight = c.ItemHeight;
+        box->Items.Assign(c.Items);
+    }
+    if (auto* memo = dynamic_cast<TMemo*>(&control)) memo->Lines.Assign(c.Items);
+    if (auto* bar = dynamic_cast<TScrollBar*>(&control)) {
+        bar->Kind = c.ScrollKind;
+        bar->Min = c.Min;
+        bar->Max = c.Max;
+        bar->Position = c.Position;
+        bar->PageSize = c.PageSize;
+        bar->SmallChange = c.SmallChange;
+        bar->LargeChange = c.LargeChange;
+    }
+    if (auto* bevel = dynamic_cast<TBevel*>(&control)) {
+        bevel->Shape = c.Shape;
+        bevel->Style = c.Style;
+    }
+    if (auto* image = dynamic_cast<TImage*>(&control)) image->Picture = c.Picture;
+}
+
 }  // namespace
 
-TForm::TForm(QWidget* owner) : QDialog(owner) {
-    substitute_windows_fonts();
-    applyWindowFlags();
+TForm::TForm(const TFormLayout& layout, TComponent* owner)
+    : TComponent(owner),
+      BorderStyle(layout.BorderStyle),
+      BorderIcons(layout.BorderIcons),
+      Position(layout.Position),
+      DesignedLeft(layout.Left),
+      DesignedTop(layout.Top),
+      ClientWidth(layout.ClientWidth),
+      ClientHeight(layout.ClientHeight),
+      Color(layout.Color),
+      Font(layout.Font),
+      StoredLayout(layout) {
+    Name = layout.Name;
+    Caption.Value = layout.Caption;
+
+    for (const TComponentLayout& c : layout.Components) {
+        TComponent* made = nullptr;
+        if (c.Kind == TComponentKind::MainMenu) {
+            made = new TMainMenu(this);
+        } else if (c.Kind == TComponentKind::MenuItem) {
+            auto* item = new TMenuItem(this);
+            item->Caption = c.Caption;
+            made = item;
+        } else {
+            TControl* control = make_control(c.Kind, this);
+            apply_layout(*control, c);
+            made = control;
+        }
+        made->Name = c.Name;
+    }
+    // Menu items hang on their menus once all of them exist.
+    for (const TComponentLayout& c : layout.Components) {
+        if (c.Kind != TComponentKind::MenuItem) continue;
+        auto* item = Find<TMenuItem>(c.Name);
+        if (auto* bar = dynamic_cast<TMainMenu*>(FindComponent(c.Parent)))
+            bar->Items.push_back(item);
+        else
+            Find<TMenuItem>(c.Parent)->Items.push_back(item);
+    }
+    if (!layout.Menu.empty()) Menu = Find<TMainMenu>(layout.Menu);
+
+    TWidgetSet& widgets = WidgetSet();
+    Window = widgets.CreateForm(*this);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(Components(i))) control->CreateWindow(widgets, *Window);
+    if (Menu != nullptr) MenuWindow = widgets.CreateMainMenu(*Menu, *Window);
+    Window->Changed(TChange::TabOrder);
+}
+
+TForm::~TForm() {
+    MenuWindow.reset();
+    DestroyComponents();
+    Window.reset();
+}
+
+void TForm::BindEvents(const std::vector<std::pair<std::string, TNotifyEvent>>& handlers) {
+    auto handler = [&](const std::string& name) -> TNotifyEvent {
+        for (const auto& [published, event] : handlers)
+            if (published == name) return event;
+        throw Exception("The form " + Name + " publishes no handler " + name);
+    };
+    for (const TComponentLayout& c : StoredLayout.Components) {
+        if (!c.OnClick.empty()) {
+            if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(c.Name)))
+                item->OnClick = handler(c.OnClick);
+            else
+                Find<TControl>(c.Name)->OnClick = handler(c.OnClick);
+        }
+        if (!c.OnChange.empty()) {
+            if (auto* bar = dynamic_cast<TScrollBar*>(FindComponent(c.Name)))
+                bar->OnChange = handler(c.OnChange);
+            else
+                Find<TComboBox>(c.Name)->OnChange = handler(c.OnChange);
+        }
+    }
+}
+
+void TForm::SetCaption(const std::string& value) {
+    Caption.Value = value;
+    if (Window) Window->Changed(TChange::Caption);
+}
+
+void TForm::SetModalResult(const TModalResult& value) {
+    ModalResult.Value = value;
+    if (ShowingModally && value != mrNone) Window->EndModal();
 }
 
 TModalResult TForm::ShowModal() {
-    // Every way of closing other than a button with a result (the close box,
-    // a close request from the desktop, QDialog::reject) ends as 0.
-    const int result = exec();
-    return result == mrNone ? mrCancel : result;
+    if (Application != nullptr && Application->CloseRequested()) return mrCancel;
+    ModalResult.Value = mrNone;
+    ShowingModally = true;
+    if (Application != nullptr) Application->ModalStarted(this);
+    struct Ended {
+        TForm* form;
+        ~Ended() {
+            form->ShowingModally = false;
+            if (Application != nullptr) Application->ModalEnded(form);
+            form->Window->Hide();
+        }
+    } ended{this};
+    Window->RunModal();
+    return ModalResult == mrNone ? mrCancel : ModalResult();
 }
 
-QPoint TForm::ClientOrigin() const { return m_clientOrigin; }
+void TForm::Show() { Window->Show(); }
 
-void TForm::setBorderStyle(BorderStyle style) {
-    m_borderStyle = style;
-    applyWindowFlags();
-}
+void TForm::Hide() { Window->Hide(); }
 
-void TForm::setBorderIcons(BorderIcons icons) {
-    m_borderIcons = icons;
-    applyWindowFlags();
-}
+bool TForm::Visible() const { return Window->IsShowing(); }
 
-void TForm::setPosition(Position position) { m_position = position; }
-
-void TForm::setDesignedPosition(QPoint topLeft) { m_designedPosition = topLeft; }
-
-void TForm::applyWindowFlags() {
-    Qt::WindowFlags flags = m_borderStyle == bsDialog ? Qt::Dialog : Qt::Window;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
-    if (m_borderIcons & biSystemMenu) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        // A dialog frame has no minimise or maximise box.
-        if (m_borderStyle == bsSingle && (m_borderIcons & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-        if (m_borderStyle == bsSingle && (m_borderIcons & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
-    }
-    setWindowFlags(flags);
-}
-
-void TForm::Loaded() {
-    fix_designed_font(this);
-    for (QWidget* child : findChildren<QWidget*>()) fix_designed_font(child);
-
-    for (TLabel* label : findChildren<TLabel*>())
-        if (label->autoSize()) label->AdjustBounds();
-
-    for (TButton* button : findChildren<TButton*>()) {
-        if (button->cancel()) m_cancelButton = button;
-        connect(button, &QAbstractButton::clicked, this, [this, button] {
-            if (button->modalResult() != mrNone) done(button->modalResult());
-        });
-    }
-
-    if (auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) installMenuBar(bar);
-    setFixedSize(size() + QSize(0, m_clientOrigin.y()));
-
-    if (m_position == poDesigned) move(m_designedPosition);
-    // poScreenCenter: a dialog that has not been moved is centred on the
-    // screen by QDialog itself when it is shown without an owner.
-}
-
-void TForm::installMenuBar(QMenuBar* bar) {
-    m_clientOrigin = QPoint(0, bar->sizeHint().height());
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != bar) child->move(child->pos() + m_clientOrigin);
-    bar->setGeometry(0, 0, width(), m_clientOrigin.y());
-}
-
-void TForm::keyPressEvent(QKeyEvent* event) {
-    // Esc belongs to the cancel button; a form without one (the main window,
-    // the About box) ignores it instead of closing as a QDialog would.
-    if (event->matches(QKeySequence::Cancel)) {
-        if (m_cancelButton && m_cancelButton->isVisible() && m_cancelButton->isEnabled()) m_cancelButton->click();
-        event->accept();
+void TForm::Close() {
+    if (ShowingModally) {
+        ModalResult = mrCancel;
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void TForm::showEvent(QShowEvent* event) {
-    if (!focusWidget())
-        if (QWidget* first = first_tab_stop(this)) first->setFocus(Qt::TabFocusReason);
-    QDialog::showEvent(event);
+    Hide();
+    if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
 }

@@ -1,83 +1,102 @@
-// Forms: windows built from a stored layout (a Qt Designer .ui file whose root
-// is a TForm), shown modally as dialogs or non-modally as the main window.
+// Forms: windows built from a stored layout, shown modally as dialogs or
+// non-modally as the main window.
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include <initializer_list>
+#include <type_traits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
-class QAbstractButton;
-class QMenuBar;
+#include "vcl/Classes.h"
+#include "vcl/FormLayout.h"
+#include "vcl/Menus.h"
+#include "vcl/Property.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
+#include "vcl/WidgetSet.h"
 
-// What a modal showing ended with.
-using TModalResult = int;
-constexpr TModalResult mrNone = 0;
-constexpr TModalResult mrOk = 1;
-constexpr TModalResult mrCancel = 2;
-
-class TForm : public QDialog {
-    Q_OBJECT
-    Q_PROPERTY(BorderStyle borderStyle READ borderStyle WRITE setBorderStyle)
-    Q_PROPERTY(BorderIcons borderIcons READ borderIcons WRITE setBorderIcons)
-    Q_PROPERTY(Position position READ position WRITE setPosition)
-    Q_PROPERTY(QPoint designedPosition READ designedPosition WRITE setDesignedPosition)
-
+class TForm : public TComponent {
 public:
-    // Both styles give a window of fixed size: bsDialog a dialog frame,
-    // bsSingle an ordinary top-level window.
-    enum BorderStyle { bsDialog, bsSingle };
-    Q_ENUM(BorderStyle)
+    // Builds the form and its components from layout, with their windows,
+    // not yet shown. layout must outlive the form.
+    explicit TForm(const TFormLayout& layout, TComponent* owner = nullptr);
+    ~TForm() override;
 
-    enum BorderIcon { biNone = 0, biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
-    Q_DECLARE_FLAGS(BorderIcons, BorderIcon)
-    Q_FLAG(BorderIcons)
+    const char* ClassName() const override { return "TForm"; }
+    const TFormLayout& Layout() const { return StoredLayout; }
 
-    // poDesigned opens the window at designedPosition; poScreenCenter in the
-    // middle of the screen.
-    enum Position { poDesigned, poScreenCenter };
-    Q_ENUM(Position)
+    void SetCaption(const std::string& value);
+    Property<TForm, std::string, &TForm::SetCaption> Caption{this, {}};
+    // Set while the form is shown modally, it ends the showing with that
+    // result.
+    void SetModalResult(const TModalResult& value);
+    Property<TForm, TModalResult, &TForm::SetModalResult> ModalResult{this, mrNone};
 
-    explicit TForm(QWidget* owner = nullptr);
+    // As stored; fixed for the form's life.
+    const TBorderStyle BorderStyle;
+    const TBorderIcons BorderIcons;
+    const TPosition Position;
+    const int DesignedLeft, DesignedTop;
+    const int ClientWidth, ClientHeight;
+    const TColor Color;
+    const TFont Font;
+    TMainMenu* Menu = nullptr;
 
-    // Shows the form as an application-modal window and waits until it is
-    // closed: by a button that carries a modal result (that result), by its
-    // cancel button or Esc (mrCancel), or by any other close request, such as
-    // the title bar's close box (mrCancel).
+    // Shows the form modal to the application's other windows and waits
+    // until it is closed: by a button that carries a modal result (that
+    // result), by its cancel button or Esc (mrCancel), or by any other close
+    // request, such as the title bar's close box (mrCancel). Once the program
+    // has been asked to end, returns mrCancel at once.
     TModalResult ShowModal();
+    bool Modal() const { return ShowingModally; }
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // What the close box does: a modal form ends its showing with mrCancel;
+    // the main window hides and ends the message loop; another form hides.
+    void Close();
 
-    // Where the client area starts inside the window: below the menu bar when
-    // the form has one. Components are laid out in client coordinates.
-    QPoint ClientOrigin() const;
+    // The component of that name and class; raises Exception when the
+    // layout holds no such component.
+    template <class Component>
+    Component* Find(std::string_view name) const;
 
-    BorderStyle borderStyle() const { return m_borderStyle; }
-    void setBorderStyle(BorderStyle style);
-    BorderIcons borderIcons() const { return m_borderIcons; }
-    void setBorderIcons(BorderIcons icons);
-    Position position() const { return m_position; }
-    void setPosition(Position position);
-    QPoint designedPosition() const { return m_designedPosition; }
-    void setDesignedPosition(QPoint topLeft);
+    TFormPeer* Peer() const { return Window.get(); }
+    TPeer* MenuPeer() const { return MenuWindow.get(); }
 
 protected:
-    // To be called by each form right after setupUi: turns what the layout
-    // stored into the running form (fonts at their designed pixel heights,
-    // labels fitted to their text, default, cancel and modal-result buttons,
-    // the menu bar above the client area, the fixed client size and the
-    // opening position).
-    void Loaded();
 
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    // Names the form's event handlers, and binds each event of the stored
+    // layout to the handler of its name. Every name the layout uses must be
+    // published.
+    template <class Form>
+    void Publish(std::initializer_list<std::pair<const char*, void (Form::*)(TObject*)>> handlers);
 
 private:
-    void applyWindowFlags();
-    void installMenuBar(QMenuBar* bar);
+    void BindEvents(const std::vector<std::pair<std::string, TNotifyEvent>>& handlers);
 
-    BorderStyle m_borderStyle = bsDialog;
-    BorderIcons m_borderIcons = biSystemMenu;
-    Position m_position = poDesigned;
-    QPoint m_designedPosition;
-    QAbstractButton* m_cancelButton = nullptr;
-    QPoint m_clientOrigin;
+    const TFormLayout& StoredLayout;
+    std::unique_ptr<TFormPeer> Window;
+    std::unique_ptr<TPeer> MenuWindow;
+    bool ShowingModally = false;
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::BorderIcons)
+template <class Component>
+Component* TForm::Find(std::string_view name) const {
+    auto* found = dynamic_cast<Component*>(FindComponent(name));
+    if (found == nullptr) throw Exception("The form " + Name + " has no component " + std::string(name));
+    return found;
+}
+
+template <class Form>
+void TForm::Publish(std::initializer_list<std::pair<const char*, void (Form::*)(TObject*)>> handlers) {
+    static_assert(std::is_base_of_v<TForm, Form>);
+    std::vector<std::pair<std::string, TNotifyEvent>> bound;
+    for (const auto& [name, method] : handlers) {
+        auto* form = static_cast<Form*>(this);
+        bound.emplace_back(name, [form, method = method](TObject* sender) { (form->*method)(sender); });
+    }
+    BindEvents(bound);
+}

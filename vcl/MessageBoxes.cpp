@@ -1,10 +1,11 @@
 #include "vcl/MessageBoxes.h"
 
-#include <QMessageBox>
+#include <cstdio>
 
 #include "vcl/Application.h"
 #include "vcl/ApplicationTexts.h"
 #include "vcl/ExecutablePaths.h"
+#include "vcl/WidgetSet.h"
 
 namespace {
 
@@ -17,19 +18,18 @@ std::string title() {
     }
 }
 
-// Object names let whoever drives the program (tests, accessibility tools)
-// tell the two kinds apart.
-void show_box(QMessageBox::Icon icon, const char* objectName, const std::string& text) {
-    QMessageBox box(icon, QString::fromStdString(title()), QString::fromStdString(text), QMessageBox::Ok);
-    box.setObjectName(QString::fromLatin1(objectName));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+void show_box(TMessageBoxKind kind, const std::string& text) {
+    // Once the program is ending no window opens any more; the text is not
+    // lost, though.
+    if (Application != nullptr && Application->CloseRequested()) {
+        std::fprintf(stderr, "%s: %s\n", title().c_str(), text.c_str());
+        return;
+    }
+    WidgetSet().ShowMessageBox(kind, title(), text);
 }
 
 }  // namespace
 
-void ShowMessage(const std::string& text) { show_box(QMessageBox::NoIcon, "MessageBox", text); }
+void ShowMessage(const std::string& text) { show_box(TMessageBoxKind::Plain, text); }
 
-void ShowErrorBox(const std::string& message) {
-    show_box(QMessageBox::Critical, "ErrorBox", error_box_text(message));
-}
+void ShowErrorBox(const std::string& message) { show_box(TMessageBoxKind::Error, error_box_text(message)); }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -52,6 +53,19 @@ public:
     // set it before Start. If the system refuses, the thread runs at normal.
     void SetPriority(int level);
     int GetPriority() const;
+
+    // Work for the main thread (the forms' thread), from any thread: method
+    // runs there later, from its message loop, in the order queued; Queue
+    // returns at once and never waits for the main thread. owner tags the
+    // work so that RemoveQueuedEvents can take it back, e.g. before the
+    // object it uses goes.
+    static void Queue(const void* owner, std::function<void()> method);
+    static void RemoveQueuedEvents(const void* owner);
+    // Main thread: runs what was queued so far. The message loop calls it
+    // when woken.
+    static void CheckSynchronize();
+    // Set by the window system: wakes its message loop from any thread.
+    static void SetWakeMainThread(void (*wake)());
 
 protected:
     virtual void Execute() = 0;

@@ -8,15 +8,17 @@
 
 class QSocketNotifier;
 
-class TCloseSignals : public QObject {
+namespace vcl_qt {
+
+class CloseSignals : public QObject {
     Q_OBJECT
 
 public:
     // Only one at a time. onSignal runs on the thread that made the object,
     // from its event loop, once for each batch of signals that came.
-    explicit TCloseSignals(std::function<void()> onSignal);
+    explicit CloseSignals(std::function<void()> onSignal);
     // The signals get back the handling they had before.
-    ~TCloseSignals() override;
+    ~CloseSignals() override;
 
 private:
     void Take();
@@ -24,3 +26,5 @@ private:
     std::function<void()> OnSignal;
     QSocketNotifier* Notifier = nullptr;
 };
+
+}  // namespace vcl_qt

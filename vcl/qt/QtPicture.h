@@ -1,9 +1,11 @@
-// Decoding of the program's JPEG pictures through libjpeg.
+// Decoding of the program's JPEG pictures through Qt's image reader.
 #pragma once
 
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
+
+namespace vcl_qt {
 
 struct DecodedJpeg {
     QImage image;              // null when decoding failed
@@ -14,6 +16,8 @@ struct DecodedJpeg {
 };
 
 // Decodes baseline and progressive JPEG data into a greyscale or RGB image.
-// Damaged data fail as a whole, with libjpeg's description of the damage:
-// no partly grey picture comes back.
+// Damaged data fail as a whole, with the decoder's description of the
+// damage: no partly grey picture comes back.
 DecodedJpeg decode_jpeg(QByteArrayView data);
+
+}  // namespace vcl_qt

@@ -1,14 +1,14 @@
-#include "vcl/CloseSignals.h"
+#include "vcl/qt/CloseSignals.h"
 
 #include <QSocketNotifier>
-
-#if !defined(_WIN32)
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace vcl_qt {
 
 namespace {
 
@@ -29,13 +29,13 @@ extern "C" void note_signal(int) {
 
 }  // namespace
 
-TCloseSignals::TCloseSignals(std::function<void()> onSignal) : OnSignal(std::move(onSignal)) {
+CloseSignals::CloseSignals(std::function<void()> onSignal) : OnSignal(std::move(onSignal)) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default: ending the program
     pipe_read = fds[0];
     pipe_write = fds[1];
     Notifier = new QSocketNotifier(pipe_read, QSocketNotifier::Read, this);
-    connect(Notifier, &QSocketNotifier::activated, this, &TCloseSignals::Take);
+    connect(Notifier, &QSocketNotifier::activated, this, &CloseSignals::Take);
 
     struct sigaction action {};
     action.sa_handler = &note_signal;
@@ -44,7 +44,7 @@ TCloseSignals::TCloseSignals(std::function<void()> onSignal) : OnSignal(std::mov
     for (std::size_t i = 0; i < kCloseSignals.size(); ++i) ::sigaction(kCloseSignals[i], &action, &previous[i]);
 }
 
-TCloseSignals::~TCloseSignals() {
+CloseSignals::~CloseSignals() {
     if (Notifier == nullptr) return;
     for (std::size_t i = 0; i < kCloseSignals.size(); ++i) ::sigaction(kCloseSignals[i], &previous[i], nullptr);
     delete Notifier;
@@ -53,19 +53,11 @@ TCloseSignals::~TCloseSignals() {
     pipe_read = pipe_write = -1;
 }
 
-void TCloseSignals::Take() {
+void CloseSignals::Take() {
     char bytes[64];
     while (::read(pipe_read, bytes, sizeof bytes) > 0) {
     }
     if (OnSignal) OnSignal();
 }
 
-#else
-
-// Windows sends a GUI program WM_CLOSE or WM_QUERYENDSESSION instead, which
-// Qt turns into a close of the window already.
-TCloseSignals::TCloseSignals(std::function<void()> onSignal) : OnSignal(std::move(onSignal)) {}
-TCloseSignals::~TCloseSignals() = default;
-void TCloseSignals::Take() {}
-
-#endif
+}  // namespace vcl_qt

@@ -1,0 +1,5 @@
+#include "vcl/Menus.h"
+
+void TMenuItem::Click() {
+    if (OnClick) OnClick(this);
+}

@@ -1,0 +1,92 @@
+// What a backend (a window system: Qt, Win32) gives the framework: a window
+// for each form and component ("peer"), the message loop, message boxes,
+// and a way to wake the loop from another thread.
+//
+// The components hold every property themselves; a peer shows them, and is
+// told through Changed() when one of them changes. What the user does in a
+// window comes back as calls on the component (Click, the user's choice of
+// an entry or a position), each made inside run_event_handler.
+//
+// Exactly one backend is linked into a program; it defines WidgetSet().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vcl/Graphics.h"
+
+class TForm;
+class TLabel;
+class TButton;
+class TBitBtn;
+class TBevel;
+class TImage;
+class TComboBox;
+class TScrollBar;
+class TMemo;
+class TMainMenu;
+
+// Which property of a component changed.
+enum class TChange { Bounds, Visible, Caption, Font, Items, ItemIndex, Range, Position, Lines, TabOrder };
+
+class TPeer {
+public:
+    virtual ~TPeer() = default;
+    virtual void Changed(TChange what) = 0;
+};
+
+class TFormPeer : public TPeer {
+public:
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool IsShowing() const = 0;
+    // Shows the form modal to the application's other windows and runs the
+    // message loop until EndModal is called.
+    virtual void RunModal() = 0;
+    virtual void EndModal() = 0;
+};
+
+enum class TMessageBoxKind { Plain, Error };
+
+class TWidgetSet {
+public:
+    virtual ~TWidgetSet() = default;
+
+    // "qt", "win32": for tests that check a backend's own facts.
+    virtual const char* Name() const = 0;
+
+    // Once, before anything else; argc and argv are the backend's to read.
+    virtual void Initialize(int& argc, char** argv) = 0;
+    virtual void Finalize() = 0;
+    // The icon of every window of the program (a PNG picture). A backend
+    // whose system takes the icon from the executable's resources may
+    // ignore it.
+    virtual void SetApplicationIcon(const TPictureData& picture) = 0;
+    // Calls onRequest on the main thread, from the message loop, whenever
+    // the desktop or the terminal asks the program to end (on Linux:
+    // SIGTERM, SIGINT, SIGHUP).
+    virtual void WatchCloseRequests(void (*onRequest)()) = 0;
+    // Runs the message loop until Terminate.
+    virtual void RunMessageLoop() = 0;
+    virtual void Terminate() = 0;
+    // Any thread: have the message loop call CheckSynchronize soon.
+    virtual void WakeMainThread() = 0;
+
+    // Modal; returns when the user has closed the box with OK, or when
+    // CloseMessageBoxes closed it.
+    virtual void ShowMessageBox(TMessageBoxKind kind, const std::string& caption, const std::string& text) = 0;
+    virtual void CloseMessageBoxes() = 0;
+
+    virtual std::unique_ptr<TFormPeer> CreateForm(TForm& form) = 0;
+    virtual std::unique_ptr<TPeer> CreateLabel(TLabel& label, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateButton(TButton& button, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateBitBtn(TBitBtn& button, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateBevel(TBevel& bevel, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateImage(TImage& image, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateComboBox(TComboBox& box, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateScrollBar(TScrollBar& bar, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateMemo(TMemo& memo, TFormPeer& parent) = 0;
+    virtual std::unique_ptr<TPeer> CreateMainMenu(TMainMenu& menu, TFormPeer& parent) = 0;
+};
+
+TWidgetSet& WidgetSet();

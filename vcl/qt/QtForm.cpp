@@ -1,0 +1,163 @@
+#include "vcl/qt/QtForm.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <vector>
+
+#include "vcl/Application.h"
+#include "vcl/EventDispatch.h"
+
+namespace vcl_qt {
+
+namespace {
+
+Qt::WindowFlags window_flags(const TForm& form) {
+    Qt::WindowFlags flags = form.BorderStyle == TBorderStyle::bsDialog ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (form.BorderIcons & biSystemMenu) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        // A dialog frame has no minimise or maximise box.
+        if (form.BorderStyle == TBorderStyle::bsSingle && (form.BorderIcons & biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (form.BorderStyle == TBorderStyle::bsSingle && (form.BorderIcons & biMaximize))
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+// The visible, enabled tab stops of the form, in its tab order.
+std::vector<TControl*> tab_stops(const TForm& form) {
+    std::vector<TControl*> stops;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(form.Components(i)); control && control->TabOrder >= 0)
+            stops.push_back(control);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+    return stops;
+}
+
+QWidget* widget_of(const TControl* control) {
+    auto* peer = dynamic_cast<QtPeer*>(control->Peer());
+    return peer != nullptr ? peer->widget() : nullptr;
+}
+
+}  // namespace
+
+class FormWidget : public QDialog {
+public:
+    explicit FormWidget(TForm& form) : QDialog(nullptr, window_flags(form)), Form(form) {
+        setObjectName(QString::fromStdString(form.Name));
+        setWindowTitle(QString::fromStdString(form.Caption));
+        setFont(qfont_of(form.Font));
+        setSizeGripEnabled(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Esc belongs to the cancel button; a form without one (the main
+        // window, the About box) ignores it instead of closing as a QDialog
+        // would.
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            if (TButton* cancel = cancelButton())
+                if (QWidget* w = widget_of(cancel); w && w->isVisible() && w->isEnabled())
+                    if (auto* button = qobject_cast<QAbstractButton*>(w)) button->click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+    // The close box, the desktop's close request, and QDialog's own reject
+    // (which other paths of Qt use) all mean the form's Close.
+    void closeEvent(QCloseEvent* event) override {
+        run_event_handler([this] { Form.Close(); });
+        if (isVisible())
+            event->ignore();
+        else
+            event->accept();
+    }
+    void reject() override {
+        run_event_handler([this] { Form.Close(); });
+    }
+
+    void showEvent(QShowEvent* event) override {
+        if (focusWidget() == nullptr)
+            for (TControl* stop : tab_stops(Form))
+                if (QWidget* w = widget_of(stop); w && w->isVisibleTo(this) && w->isEnabled()) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+        QDialog::showEvent(event);
+    }
+
+private:
+    TButton* cancelButton() const {
+        for (int i = 0; i < Form.ComponentCount(); ++i)
+            if (auto* button = dynamic_cast<TButton*>(Form.Components(i)); button && button->Cancel) return button;
+        return nullptr;
+    }
+
+    TForm& Form;
+};
+
+QtForm::QtForm(TForm& form) : Form(form), Window(new FormWidget(form)) {
+    if (form.Menu != nullptr) {
+        Bar = new QMenuBar(Window);
+        Bar->setObjectName(QString::fromStdString(form.Menu->Name));
+        ClientOrigin = QPoint(0, Bar->sizeHint().height());
+        Bar->setGeometry(0, 0, form.ClientWidth, ClientOrigin.y());
+    }
+    Window->setFixedSize(form.ClientWidth, form.ClientHeight + ClientOrigin.y());
+    if (form.Position == TPosition::poDesigned) Window->move(form.DesignedLeft, form.DesignedTop);
+    // poScreenCenter: a dialog that has not been moved is centred on the
+    // screen by QDialog itself when it is shown without an owner.
+}
+
+QtForm::~QtForm() { delete Window.data(); }
+
+QWidget* QtForm::widget() const { return Window.data(); }
+
+void QtForm::Changed(TChange what) {
+    switch (what) {
+    case TChange::Caption: Window->setWindowTitle(QString::fromStdString(Form.Caption)); break;
+    case TChange::TabOrder: {
+        const std::vector<TControl*> stops = tab_stops(Form);
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            QWidget* w = widget_of(stops[i]);
+            if (w == nullptr) continue;
+            w->setFocusPolicy(Qt::StrongFocus);
+            if (i > 0)
+                if (QWidget* before = widget_of(stops[i - 1])) QWidget::setTabOrder(before, w);
+        }
+        // Controls that are no tab stops take no focus from Tab.
+        for (int i = 0; i < Form.ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<TControl*>(Form.Components(i)); control && control->TabOrder < 0)
+                if (QWidget* w = widget_of(control); w && (w->focusPolicy() & Qt::TabFocus))
+                    w->setFocusPolicy(Qt::ClickFocus);
+        break;
+    }
+    default: break;
+    }
+}
+
+void QtForm::Show() {
+    Window->show();
+    Window->raise();
+}
+
+void QtForm::Hide() { Window->hide(); }
+
+bool QtForm::IsShowing() const { return Window->isVisible(); }
+
+void QtForm::RunModal() {
+    Window->setResult(0);
+    Window->exec();
+}
+
+void QtForm::EndModal() { Window->done(Form.ModalResult); }
+
+}  // namespace vcl_qt

@@ -1,0 +1,136 @@
+#include "vcl/qt/QtWidgetSet.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "vcl/Application.h"
+#include "vcl/TThread.h"
+#include "vcl/qt/CloseSignals.h"
+#include "vcl/qt/QtForm.h"
+
+TWidgetSet& WidgetSet() {
+    static vcl_qt::QtWidgetSet widgets;
+    return widgets;
+}
+
+namespace vcl_qt {
+
+namespace {
+
+// The layouts name the Windows sans fonts. Where they are missing, fonts with
+// the same metrics keep the text to its designed size; the desktop's default
+// sans (DejaVu Sans, as a rule) runs wider.
+void substitute_windows_fonts() {
+    const QStringList sameMetrics = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("Arimo")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sameMetrics);
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sameMetrics);
+}
+
+void check_synchronize_soon() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &TThread::CheckSynchronize, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+QFont qfont_of(const TFont& font) {
+    QFont f(QString::fromStdString(font.Name));
+    // The character height in pixels, whatever logical dpi the screen
+    // reports, keeps the text where it was designed to be.
+    f.setPixelSize(font.Height);
+    f.setUnderline(font.Underline);
+    return f;
+}
+
+QColor qcolor_of(TColor color) {
+    switch (color) {
+    case TColor::clBlue: return QColor(0, 0, 255);
+    case TColor::clBtnFace: return QApplication::palette().color(QPalette::Window);
+    case TColor::clWindowText: break;
+    }
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+QtFormWindow& form_window(TFormPeer& peer) { return dynamic_cast<QtFormWindow&>(peer); }
+
+QtWidgetSet::QtWidgetSet() = default;
+QtWidgetSet::~QtWidgetSet() = default;
+
+void QtWidgetSet::Initialize(int& argc, char** argv) {
+    if (!App) App = std::make_unique<QApplication>(argc, argv);
+    // The message loop ends when the application says so (its main window
+    // closed), not when Qt sees no window left.
+    QApplication::setQuitOnLastWindowClosed(false);
+    substitute_windows_fonts();
+    // Desktops match the windows to the program's desktop entry by this.
+    QGuiApplication::setDesktopFileName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    TThread::SetWakeMainThread(&check_synchronize_soon);
+    TerminateAsked = false;
+}
+
+void QtWidgetSet::SetApplicationIcon(const TPictureData& picture) {
+    QImage image;
+    image.loadFromData(picture.Bytes.data(), static_cast<int>(picture.Bytes.size()));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+void QtWidgetSet::Finalize() {
+    TThread::SetWakeMainThread(nullptr);
+    Signals.reset();
+    App.reset();
+}
+
+void QtWidgetSet::WatchCloseRequests(void (*onRequest)()) {
+    if (!Signals) Signals = std::make_unique<CloseSignals>([onRequest] { onRequest(); });
+}
+
+void QtWidgetSet::RunMessageLoop() {
+    if (TerminateAsked) {
+        TerminateAsked = false;
+        return;
+    }
+    // A loop of our own, so that ending it leaves a modal window's loop
+    // (which QCoreApplication::quit would end too) alone.
+    // Work queued before the loop woke it already: it runs from inside.
+    QEventLoop loop;
+    MainLoop = &loop;
+    loop.exec();
+    MainLoop = nullptr;
+    TerminateAsked = false;
+}
+
+void QtWidgetSet::Terminate() {
+    // Asked from inside a window's own loop before the main loop runs (a
+    // message box shown from queued work), exit() would be forgotten when
+    // exec() starts; the flag is not.
+    TerminateAsked = true;
+    if (MainLoop != nullptr) MainLoop->exit();
+}
+
+void QtWidgetSet::WakeMainThread() { check_synchronize_soon(); }
+
+void QtWidgetSet::ShowMessageBox(TMessageBoxKind kind, const std::string& caption, const std::string& text) {
+    const bool error = kind == TMessageBoxKind::Error;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    // Object names let whoever drives the program (tests, accessibility
+    // tools) tell the two kinds apart.
+    box.setObjectName(error ? QStringLiteral("ErrorBox") : QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    OpenBoxes.insert(&box);
+    box.exec();
+    OpenBoxes.remove(&box);
+}
+
+void QtWidgetSet::CloseMessageBoxes() {
+    for (QMessageBox* box : std::as_const(OpenBoxes)) box->reject();
+}
+
+std::unique_ptr<TFormPeer> QtWidgetSet::CreateForm(TForm& form) { return std::make_unique<QtForm>(form); }
+
+}  // namespace vcl_qt

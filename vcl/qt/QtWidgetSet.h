@@ -1,0 +1,61 @@
+// The Qt backend of the framework: Qt Widgets realise every form and
+// component, Qt's event loop is the message loop.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+
+#include "vcl/WidgetSet.h"
+#include "vcl/qt/QtPeer.h"
+
+class QApplication;
+class QEventLoop;
+class QMessageBox;
+
+namespace vcl_qt {
+
+class CloseSignals;
+
+class QtWidgetSet : public TWidgetSet {
+public:
+    QtWidgetSet();
+    ~QtWidgetSet() override;
+
+    const char* Name() const override { return "qt"; }
+    void Initialize(int& argc, char** argv) override;
+    void Finalize() override;
+    void SetApplicationIcon(const TPictureData& picture) override;
+    void WatchCloseRequests(void (*onRequest)()) override;
+    void RunMessageLoop() override;
+    void Terminate() override;
+    void WakeMainThread() override;
+    void ShowMessageBox(TMessageBoxKind kind, const std::string& caption, const std::string& text) override;
+    void CloseMessageBoxes() override;
+
+    std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;
+    std::unique_ptr<TPeer> CreateLabel(TLabel& label, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateButton(TButton& button, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateBitBtn(TBitBtn& button, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateBevel(TBevel& bevel, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateImage(TImage& image, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateComboBox(TComboBox& box, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateScrollBar(TScrollBar& bar, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateMemo(TMemo& memo, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateMainMenu(TMainMenu& menu, TFormPeer& parent) override;
+
+private:
+    std::unique_ptr<QApplication> App;
+    std::unique_ptr<CloseSignals> Signals;
+    QEventLoop* MainLoop = nullptr;
+    bool TerminateAsked = false;
+    QSet<QMessageBox*> OpenBoxes;
+};
+
+QtFormWindow& form_window(TFormPeer& peer);
+
+// The picture an image window shows; null for other widgets.
+QImage picture_shown_by(const QWidget* image);
+
+}  // namespace vcl_qt
