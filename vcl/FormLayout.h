@@ -25,7 +25,7 @@ enum class TPosition { poDesigned, poScreenCenter };
 
 struct TComponentLayout {
     TComponentKind Kind;
-    std::string Name;
+    std::string Name = {};
     // A menu item: the menu (or menu bar) it belongs to. Others: empty.
     std::string Parent = {};
     int Left = 0, Top = 0, Width = 0, Height = 0;
@@ -61,8 +61,8 @@ struct TComponentLayout {
 };
 
 struct TFormLayout {
-    std::string Name;
-    std::string Caption;
+    std::string Name = {};
+    std::string Caption = {};
     TBorderStyle BorderStyle = TBorderStyle::bsSingle;
     TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
     TPosition Position = TPosition::poDesigned;
@@ -70,9 +70,9 @@ struct TFormLayout {
     int Left = 0, Top = 0;
     int ClientWidth = 0, ClientHeight = 0;
     TColor Color = TColor::clBtnFace;
-    TFont Font;
+    TFont Font = {};
     // The menu bar, by name; empty: none.
     std::string Menu = {};
     // In the order of their declaration.
-    std::vector<TComponentLayout> Components;
+    std::vector<TComponentLayout> Components = {};
 };

@@ -108,16 +108,25 @@ QtForm::QtForm(TForm& form) : Form(form), Window(new FormWidget(form)) {
     if (form.Menu != nullptr) {
         Bar = new QMenuBar(Window);
         Bar->setObjectName(QString::fromStdString(form.Menu->Name));
-        ClientOrigin = QPoint(0, Bar->sizeHint().height());
-        Bar->setGeometry(0, 0, form.ClientWidth, ClientOrigin.y());
     }
-    Window->setFixedSize(form.ClientWidth, form.ClientHeight + ClientOrigin.y());
+    Window->setFixedSize(form.ClientWidth, form.ClientHeight);
     if (form.Position == TPosition::poDesigned) Window->move(form.DesignedLeft, form.DesignedTop);
     // poScreenCenter: a dialog that has not been moved is centred on the
     // screen by QDialog itself when it is shown without an owner.
 }
 
 QtForm::~QtForm() { delete Window.data(); }
+
+void QtForm::menuBarFilled() {
+    // Only now does the bar know its height: the client area moves below
+    // it, and so does every control on it.
+    ClientOrigin = QPoint(0, Bar->sizeHint().height());
+    Bar->setGeometry(0, 0, Form.ClientWidth, ClientOrigin.y());
+    Window->setFixedSize(Form.ClientWidth, Form.ClientHeight + ClientOrigin.y());
+    for (int i = 0; i < Form.ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(Form.Components(i)); control && control->Peer())
+            control->Peer()->Changed(TChange::Bounds);
+}
 
 QWidget* QtForm::widget() const { return Window.data(); }
 

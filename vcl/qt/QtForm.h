@@ -23,6 +23,8 @@ public:
     QWidget* widget() const override;
     QPoint clientOrigin() const override { return ClientOrigin; }
     QMenuBar* menuBar() const { return Bar; }
+    // The menu bar has its menus: the client area goes below it.
+    void menuBarFilled();
 
     void Changed(TChange what) override;
     void Show() override;

@@ -35,6 +35,7 @@ public:
             sub->setObjectName(QString::fromStdString(top->Name));
             add_items(sub, top->Items);
         }
+        parent.menuBarFilled();
     }
     ~QtMainMenu() override {
         if (Bar) Bar->clear();

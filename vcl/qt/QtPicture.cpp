@@ -52,9 +52,9 @@ bool starts_progressive_frame(QByteArrayView data) {
     return false;
 }
 
-// Whether the data end their last scan with the end-of-image marker: a file
-// cut short does not, even where the decoder stays quiet about it (logging
-// rules can silence its warnings).
+// Whether the data hold a scan and end it with the end-of-image marker: a
+// file cut short does not, even where the decoder would stay quiet about it
+// (logging rules can silence its warnings).
 bool ends_whole(QByteArrayView data) {
     qsizetype lastScan = -1, end = -1;
     for (qsizetype i = 0; i + 1 < data.size(); ++i) {
@@ -81,6 +81,10 @@ DecodedJpeg decode_jpeg(QByteArrayView data) {
                                          data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0u);
         return result;
     }
+    if (!ends_whole(data)) {
+        result.error = QStringLiteral("Premature end of JPEG file");
+        return result;
+    }
     result.progressive = starts_progressive_frame(data);
 
     QByteArray bytes = data.toByteArray();
@@ -98,8 +102,6 @@ DecodedJpeg decode_jpeg(QByteArrayView data) {
         result.error = complaints.join(QStringLiteral("; "));
     } else if (image.isNull()) {
         result.error = reader.errorString();
-    } else if (!ends_whole(data)) {
-        result.error = QStringLiteral("Premature end of JPEG file");
     } else {
         result.image = image;
     }

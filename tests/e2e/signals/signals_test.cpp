@@ -75,8 +75,9 @@ TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
 }
 
 // A settings file that cannot be written at the end (here its name is taken
-// by a folder, which even root cannot replace with a file): the program says
-// so under its title and still ends with status 0 once the user has read it.
+// by a folder, which even root cannot replace with a file): closed by the
+// user, the program says so under its title and still ends with status 0
+// once the user has read it.
 TEST_F(DefaultSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) {
     PENRELAY_REQUIRE_XDOTOOL();
     ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
@@ -88,13 +89,35 @@ TEST_F(DefaultSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) 
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
 
-    program.send_signal(SIGTERM);
+    XConnection(display()).ask_to_close(window.id);
     XWindowInfo box;
     ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "the failed write was not shown";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     const auto ended = program.wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the message was closed";
     EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";
+}
+
+// Asked to end by a signal (a logout, a terminal closing), the program opens
+// no window any more: the failed write is said on standard error, and the
+// program ends with status 0 without waiting for anybody.
+TEST_F(DefaultSettingsTest, AFailedWriteAfterASignalGoesToStandardError) {
+    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
+    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path() + "/keeps-it-from-being-replaced"));
+    session().add_environment("PENRELAY_COM1=" + session().device().SlavePath());
+    ProgramProcess& program = session().start();
+    ASSERT_TRUE(session().device_woken());
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+
+    program.send_signal(SIGTERM);
+    const auto ended = program.wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after the signal";
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_NE(session().output().find("Penrelay: Unable to write to " + session().settings_path() + "."),
+              std::string::npos)
+        << session().output();
     EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";
 }
 

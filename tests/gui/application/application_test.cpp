@@ -17,13 +17,19 @@
 
 namespace {
 
+const TFormLayout& plain_layout() {
+    static const TFormLayout layout{.Name = "Plain", .Caption = "Plain", .ClientWidth = 120, .ClientHeight = 80,
+                                    .Font = {.Name = "MS Sans Serif", .Height = 11}};
+    return layout;
+}
+
 class ProbeForm;
 ProbeForm* Probe = nullptr;
 
 // Notes whether its reference pointed at it while its constructor ran.
 class ProbeForm : public TForm {
 public:
-    ProbeForm() { referenceWasSet = Probe == this; }
+    ProbeForm() : TForm(plain_layout()) { referenceWasSet = Probe == this; }
     bool referenceWasSet = false;
 };
 
@@ -33,13 +39,16 @@ bool failingSawItself = false;
 
 class FailingForm : public TForm {
 public:
-    FailingForm() {
+    FailingForm() : TForm(plain_layout()) {
         failingSawItself = Failing == this;
         throw Exception("cannot build");
     }
 };
 
-class PlainDialog : public TForm {};
+class PlainDialog : public TForm {
+public:
+    PlainDialog() : TForm(plain_layout()) {}
+};
 
 // An error type that the framework does not know, and a source naming it.
 struct DeviceGone {};
@@ -105,6 +114,7 @@ private slots:
     void signalClosesTheMainWindow_data();
     void signalClosesTheMainWindow();
     void signalClosesAModalWindowFirst();
+    void afterASignalNoFurtherWindowOpens();
 };
 
 void ApplicationTest::cleanup() { Application->DestroyComponents(); }
@@ -241,7 +251,7 @@ void ApplicationTest::signalClosesTheMainWindow() {
     Application->CreateForm(Probe);
     QTimer::singleShot(0, [signal] { ::raise(signal); });
     QVERIFY2(run_until_closed(), "the signal did not end the message loop");
-    QVERIFY(!Probe->isVisible());
+    QVERIFY(!Probe->Visible());
 }
 
 // A modal dialog in front of the main window would keep the loop going: it
@@ -256,7 +266,31 @@ void ApplicationTest::signalClosesAModalWindowFirst() {
     });
     QVERIFY2(run_until_closed(), "the signal did not end the message loop");
     QCOMPARE(result, mrCancel);
-    QVERIFY(!Probe->isVisible());
+    QVERIFY(!Probe->Visible());
+}
+
+// The handler under way when the signal came goes on to its end, but no
+// window opens any more: a further dialog ends at once as Cancel would end
+// it, and a message box is not shown (its text goes to standard error).
+void ApplicationTest::afterASignalNoFurtherWindowOpens() {
+    Application->CreateForm(Probe);
+    TModalResult first = mrNone, second = mrNone;
+    bool handlerReturned = false;
+    QTimer::singleShot(0, [&] {
+        PlainDialog dialog;
+        when_modal_shown([](QWidget*) { ::raise(SIGTERM); });
+        first = dialog.ShowModal();
+        ShowMessage("Error opening comm port.");
+        ShowErrorBox("Unable to write to /x/penrelay.INI");
+        PlainDialog another;
+        second = another.ShowModal();
+        handlerReturned = true;
+    });
+    QVERIFY2(run_until_closed(), "a window opened after the signal kept the program running");
+    QVERIFY(handlerReturned);
+    QCOMPARE(first, mrCancel);
+    QCOMPARE(second, mrCancel);
+    QVERIFY(!Probe->Visible());
 }
 
 int main(int argc, char** argv) {

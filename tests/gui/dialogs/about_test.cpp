@@ -1,6 +1,9 @@
 // The About dialog: its stored layout, how it closes, and its link, which
 // hands the home page to a stand-in xdg-open.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -9,8 +12,9 @@
 #include "layout_check.h"
 #include "modal_driver.h"
 #include "standin_xdg_open.h"
-#include "vcl/Controls.h"
-#include "vcl/Picture.h"
+#include "vcl_test_main.h"
+#include "vcl/qt/QtAccess.h"
+#include "vcl/qt/QtWidgetSet.h"
 
 class AboutTest : public QObject {
     Q_OBJECT
@@ -37,13 +41,13 @@ void AboutTest::storedLayout_data() {
     QTest::addColumn<int>("fontPixels");  // the component's own font; 0: the form's
     QTest::addColumn<QString>("picture");
 
-    const QString host = QString::fromLatin1(TAboutDlg::MakerHost);
+    const QString host = QString::fromLatin1(MakerHost);
     QTest::newRow("OKBtn") << "OKBtn" << "TButton" << QRect(151, 236, 75, 25) << "OK" << 0 << "";
     QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(8, 0, 369, 225) << "" << 0 << "";
-    QTest::newRow("Image1") << "Image1" << "TImage" << QRect(16, 16, 104, 69) << "" << 0 << ":/pictures/workbench.jpg";
+    QTest::newRow("Image1") << "Image1" << "TImage" << QRect(16, 16, 104, 69) << "" << 0 << "workbench.jpg";
     QTest::newRow("Image2") << "Image2" << "TImage" << QRect(269, 16, 104, 69) << "" << 0
-                            << ":/pictures/workbench-mirrored.jpg";
-    QTest::newRow("Image3") << "Image3" << "TImage" << QRect(168, 16, 32, 32) << "" << 0 << ":/pictures/mouse.jpg";
+                            << "workbench-mirrored.jpg";
+    QTest::newRow("Image3") << "Image3" << "TImage" << QRect(168, 16, 32, 32) << "" << 0 << "mouse.jpg";
     QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(128, 48, 116, 29) << "Penrelay" << 24 << "";
     QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(160, 80, 53, 13) << "Version 0.0" << 11 << "";
     QTest::newRow("link") << "link" << "TLabel" << QRect(104, 144, 171, 25) << host << 20 << "";
@@ -60,54 +64,54 @@ void AboutTest::storedLayout() {
     QFETCH(QString, picture);
 
     TAboutDlg form;
-    const QString mismatch = component_mismatch(&form, name, className, geometry, caption);
+    const QString mismatch = component_mismatch(form, name, className, geometry, caption);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QWidget* w = form.findChild<QWidget*>(name);
+    QWidget* w = widget_of(form, qPrintable(name));
     if (fontPixels) {
         QVERIFY(w->testAttribute(Qt::WA_SetFont));
         QCOMPARE(w->font().family(), QStringLiteral("Microsoft Sans Serif"));
         QCOMPARE(w->font().pixelSize(), fontPixels);
     }
-    if (auto* image = qobject_cast<TImage*>(w)) {
-        QCOMPARE(image->picture(), picture);
-        QCOMPARE(image->image().size(), geometry.size());  // shown at its natural size
+    if (auto* image = dynamic_cast<TImage*>(form.FindComponent(name.toStdString()))) {
+        QCOMPARE(QString::fromStdString(image->Picture.Name), picture);
+        QCOMPARE(vcl_qt::picture_shown_by(w).size(), geometry.size());  // shown at its natural size
     }
     // The OK button is the only thing that takes the focus.
-    QCOMPARE(tab_chain(&form).contains(name), name == "OKBtn");
+    QCOMPARE(tab_chain(form).contains(name), name == "OKBtn");
 }
 
 void AboutTest::formAsStored() {
     TAboutDlg form;
-    QCOMPARE(form.objectName(), QStringLiteral("AboutDlg"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("About Penrelay"));
-    QCOMPARE(form.size(), QSize(381, 280));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.font().family(), QStringLiteral("Microsoft Sans Serif"));
-    QCOMPARE(form.font().pixelSize(), 11);
-    QCOMPARE(form.position(), TForm::poScreenCenter);
+    QWidget* window = vcl_qt::qt_widget(form);
+    QCOMPARE(window->objectName(), QStringLiteral("AboutDlg"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("About Penrelay"));
+    QCOMPARE(window->size(), QSize(381, 280));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->font().family(), QStringLiteral("Microsoft Sans Serif"));
+    QCOMPARE(window->font().pixelSize(), 11);
+    QVERIFY(form.Position == TPosition::poScreenCenter);
 
-    const Qt::WindowFlags flags = form.windowFlags();
+    const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
-    auto* ok = form.findChild<TButton*>("OKBtn");
-    QVERIFY(ok->isDefault());
-    QCOMPARE(ok->modalResult(), mrOk);
-    QVERIFY(!ok->cancel());
-    auto* bevel = form.findChild<TBevel*>("Bevel1");
-    QCOMPARE(bevel->shape(), TBevel::bsFrame);
-    QCOMPARE(bevel->bevelStyle(), TBevel::bsLowered);
+    QVERIFY(qobject_cast<QPushButton*>(widget_of(form, "OKBtn"))->isDefault());
+    QCOMPARE(form.OKBtn->ModalResult, mrOk);
+    QVERIFY(!form.OKBtn->Cancel);
+    QVERIFY(form.Bevel1->Shape == TBevelShape::bsFrame);
+    QVERIFY(form.Bevel1->Style == TBevelStyle::bsLowered);
 }
 
 void AboutTest::opensCentredOnTheScreen() {
     TAboutDlg form;
     QPoint centre, screenCentre;
     const TModalResult got = run_modal(form, [&](TForm& shown) {
-        centre = shown.frameGeometry().center();
-        screenCentre = shown.screen()->availableGeometry().center();
-        press_key(&shown, Qt::Key_Return);
+        QWidget* window = vcl_qt::qt_widget(shown);
+        centre = window->frameGeometry().center();
+        screenCentre = window->screen()->availableGeometry().center();
+        press_key(shown, Qt::Key_Return);
     });
     QCOMPARE(got, mrOk);
     QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
@@ -117,14 +121,14 @@ void AboutTest::opensCentredOnTheScreen() {
 
 void AboutTest::layoutIsTidy() {
     TAboutDlg form;
-    const QStringList problems = layout_problems(&form);
+    const QStringList problems = layout_problems(form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
 }
 
 void AboutTest::okButtonClosesWithOk() {
     TAboutDlg form;
     const TModalResult got =
-        run_modal(form, [](TForm& shown) { QTest::mouseClick(shown.findChild<QWidget*>("OKBtn"), Qt::LeftButton); });
+        run_modal(form, [](TForm& shown) { QTest::mouseClick(widget_of(shown, "OKBtn"), Qt::LeftButton); });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, mrOk);
 }
@@ -132,8 +136,8 @@ void AboutTest::okButtonClosesWithOk() {
 void AboutTest::enterClosesWithOk() {
     TAboutDlg form;
     const TModalResult got = run_modal(form, [](TForm& shown) {
-        QTRY_COMPARE(shown.focusWidget(), shown.findChild<QWidget*>("OKBtn"));
-        press_key(&shown, Qt::Key_Return);
+        QTRY_COMPARE(vcl_qt::qt_widget(shown)->focusWidget(), widget_of(shown, "OKBtn"));
+        press_key(shown, Qt::Key_Return);
     });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, mrOk);
@@ -143,10 +147,10 @@ void AboutTest::escLeavesItOpen() {
     TAboutDlg form;
     bool openAfterEsc = false;
     const TModalResult got = run_modal(form, [&](TForm& shown) {
-        press_key(&shown, Qt::Key_Escape);
+        press_key(shown, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        openAfterEsc = shown.isVisible() && QApplication::activeModalWidget() == &shown;
-        press_key(&shown, Qt::Key_Return);
+        openAfterEsc = shown.Visible() && QApplication::activeModalWidget() == vcl_qt::qt_widget(shown);
+        press_key(shown, Qt::Key_Return);
     });
     QVERIFY(openAfterEsc);
     QCOMPARE(got, mrOk);
@@ -154,12 +158,12 @@ void AboutTest::escLeavesItOpen() {
 
 void AboutTest::linkLooksLikeALink() {
     TAboutDlg form;
-    auto* link = form.findChild<TLabel*>("link");
-    QCOMPARE(link->text(), QString::fromLatin1(TAboutDlg::MakerHost));
+    auto* link = qobject_cast<QLabel*>(widget_of(form, "link"));
+    QCOMPARE(link->text(), QString::fromLatin1(MakerHost));
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
     QVERIFY(link->font().underline());
     QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(TAboutDlg::MakerHomePage(), "https://" + std::string(TAboutDlg::MakerHost) + "/");
+    QCOMPARE(std::string(MakerHomePage), "https://" + std::string(MakerHost) + "/");
 }
 
 void AboutTest::eachLinkClickStartsStandInXdgOpenOnceWithTheHomePage() {
@@ -168,18 +172,18 @@ void AboutTest::eachLinkClickStartsStandInXdgOpenOnceWithTheHomePage() {
     std::vector<StandInXdgOpen::Call> calls;
     bool openAfterClicks = false;
     const TModalResult got = run_modal(form, [&](TForm& shown) {
-        auto* link = shown.findChild<QWidget*>("link");
+        auto* link = widget_of(shown, "link");
         QTest::mouseClick(link, Qt::LeftButton);
         calls = opener.WaitForCalls(1, true);
         QTest::mouseClick(link, Qt::LeftButton);
         calls = opener.WaitForCalls(2, true);
-        openAfterClicks = shown.isVisible() && QApplication::activeModalWidget() == &shown;
-        QTest::mouseClick(shown.findChild<QWidget*>("OKBtn"), Qt::LeftButton);
+        openAfterClicks = shown.Visible() && QApplication::activeModalWidget() == vcl_qt::qt_widget(shown);
+        QTest::mouseClick(widget_of(shown, "OKBtn"), Qt::LeftButton);
     });
     QVERIFY(openAfterClicks);
     QCOMPARE(got, mrOk);
     QCOMPARE(calls.size(), std::size_t(2));
-    for (const auto& call : calls) QCOMPARE(call.args, std::vector<std::string>{TAboutDlg::MakerHomePage()});
+    for (const auto& call : calls) QCOMPARE(call.args, std::vector<std::string>{MakerHomePage});
     QVERIFY(wait_until_no_children());
 }
 
@@ -188,15 +192,15 @@ void AboutTest::linkClickWithoutAnyXdgOpenChangesNothing() {
     TAboutDlg form;
     bool stillTheModalWindow = false;
     const TModalResult got = run_modal(form, [&](TForm& shown) {
-        QTest::mouseClick(shown.findChild<QWidget*>("link"), Qt::LeftButton);
+        QTest::mouseClick(widget_of(shown, "link"), Qt::LeftButton);
         QCoreApplication::processEvents();
         // No message box or other window came up over it.
-        stillTheModalWindow = QApplication::activeModalWidget() == &shown && shown.isVisible();
-        press_key(&shown, Qt::Key_Return);
+        stillTheModalWindow = QApplication::activeModalWidget() == vcl_qt::qt_widget(shown) && shown.Visible();
+        press_key(shown, Qt::Key_Return);
     });
     QVERIFY(stillTheModalWindow);
     QCOMPARE(got, mrOk);
 }
 
-QTEST_MAIN(AboutTest)
+PENRELAY_VCL_TEST_MAIN(AboutTest)
 #include "about_test.moc"

@@ -1,13 +1,15 @@
 // The port settings dialog: preselection and read-back of port and baud rate,
 // the ways of closing it, and its stored layout.
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialogs/commsettings.h"
 #include "form_inspection.h"
 #include "layout_check.h"
 #include "modal_driver.h"
-#include "vcl/Controls.h"
+#include "vcl_test_main.h"
+#include "vcl/qt/QtAccess.h"
 
 // How a closing test ends the showing.
 enum class Close { ClickOk, ClickCancel, Key, CloseRequest };
@@ -35,7 +37,9 @@ private slots:
 
 namespace {
 
-QComboBox* box(TCommSettingsForm& form, const char* name) { return form.findChild<QComboBox*>(name); }
+QComboBox* box(TCommSettingsForm& form, const char* name) { return qobject_cast<QComboBox*>(widget_of(form, name)); }
+
+QString chosen_port(const TCommSettingsForm& form) { return QString::fromStdString(form.ChosenPort()); }
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void CommSettingsTest::startsWithNothingSelected() {
     TCommSettingsForm form;
     QCOMPARE(box(form, "PortBox")->currentIndex(), -1);
     QCOMPARE(box(form, "BaudBox")->currentIndex(), -1);
-    QCOMPARE(form.ChosenPort(), QString());
+    QCOMPARE(chosen_port(form), QString());
     QCOMPARE(form.ChosenBaud(), 0);
 }
 
@@ -73,11 +77,11 @@ void CommSettingsTest::showPort() {
     QFETCH(int, index);
     QFETCH(QString, chosen);
     TCommSettingsForm form;
-    if (!before.isEmpty()) form.ShowPort(before);
-    form.ShowPort(port);
+    if (!before.isEmpty()) form.ShowPort(before.toStdString());
+    form.ShowPort(port.toStdString());
     QCOMPARE(box(form, "PortBox")->currentIndex(), index);
     QCOMPARE(box(form, "PortBox")->currentText(), chosen);
-    QCOMPARE(form.ChosenPort(), chosen);
+    QCOMPARE(chosen_port(form), chosen);
 }
 
 void CommSettingsTest::showBaud_data() {
@@ -151,20 +155,20 @@ void CommSettingsTest::closing() {
     form.ShowPort("COM2");
     form.ShowBaud(9600);
     const TModalResult got = run_modal(form, [&](TForm& shown) {
-        QWidget* target = shown.findChild<QWidget*>(focus);
+        QWidget* target = widget_of(shown, qPrintable(focus));
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         switch (how) {
-        case Close::ClickOk: QTest::mouseClick(shown.findChild<QWidget*>("BitBtn1"), Qt::LeftButton); break;
-        case Close::ClickCancel: QTest::mouseClick(shown.findChild<QWidget*>("BitBtn2"), Qt::LeftButton); break;
-        case Close::Key: press_key(&shown, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier); break;
-        case Close::CloseRequest: request_close(&shown); break;
+        case Close::ClickOk: QTest::mouseClick(widget_of(shown, "BitBtn1"), Qt::LeftButton); break;
+        case Close::ClickCancel: QTest::mouseClick(widget_of(shown, "BitBtn2"), Qt::LeftButton); break;
+        case Close::Key: press_key(shown, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier); break;
+        case Close::CloseRequest: request_close(shown); break;
         }
     });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, result);
     // Closing changes nothing that the caller reads back.
-    QCOMPARE(form.ChosenPort(), QStringLiteral("COM2"));
+    QCOMPARE(chosen_port(form), QStringLiteral("COM2"));
     QCOMPARE(form.ChosenBaud(), 9600);
 }
 
@@ -172,10 +176,10 @@ void CommSettingsTest::okWithNothingChosenGivesEmptyPortAndRateZero() {
     TCommSettingsForm form;
     form.ShowPort("COM9");
     form.ShowBaud(38400);
-    const TModalResult got = run_modal(form, [](TForm& shown) { press_key(&shown, Qt::Key_Return); });
+    const TModalResult got = run_modal(form, [](TForm& shown) { press_key(shown, Qt::Key_Return); });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, mrOk);
-    QCOMPARE(form.ChosenPort(), QString());
+    QCOMPARE(chosen_port(form), QString());
     QCOMPARE(form.ChosenBaud(), 0);
 }
 
@@ -185,16 +189,16 @@ void CommSettingsTest::pickingTheEmptyBaudEntryGivesRateZero() {
     form.ShowBaud(115200);
     QCOMPARE(form.ChosenBaud(), 115200);
     const TModalResult got = run_modal(form, [](TForm& shown) {
-        auto* baud = shown.findChild<QComboBox*>("BaudBox");
+        auto* baud = qobject_cast<QComboBox*>(widget_of(shown, "BaudBox"));
         baud->setFocus();
         QTRY_VERIFY(baud->hasFocus());
-        press_key(&shown, Qt::Key_Down);  // from "115200" to the empty entry below it
+        press_key(shown, Qt::Key_Down);  // from "115200" to the empty entry below it
         QCOMPARE(baud->currentIndex(), 7);
-        press_key(&shown, Qt::Key_Return);
+        press_key(shown, Qt::Key_Return);
     });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, mrOk);
-    QCOMPARE(form.ChosenPort(), QStringLiteral("COM1"));
+    QCOMPARE(chosen_port(form), QStringLiteral("COM1"));
     QCOMPARE(form.ChosenBaud(), 0);
 }
 
@@ -206,9 +210,9 @@ void CommSettingsTest::storedLayout_data() {
     QTest::addColumn<int>("tabOrder");  // -1: takes no focus
 
     QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(15, 14, 19, 13) << "Port" << -1;
-    QTest::newRow("PortBox") << "PortBox" << "QComboBox" << QRect(95, 10, 145, 21) << "" << 0;
+    QTest::newRow("PortBox") << "PortBox" << "TComboBox" << QRect(95, 10, 145, 21) << "" << 0;
     QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(15, 59, 51, 13) << "Baud Rate" << -1;
-    QTest::newRow("BaudBox") << "BaudBox" << "QComboBox" << QRect(95, 55, 145, 21) << "" << 1;
+    QTest::newRow("BaudBox") << "BaudBox" << "TComboBox" << QRect(95, 55, 145, 21) << "" << 1;
     QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(5, 104, 245, 9) << "" << -1;
     QTest::newRow("BitBtn1") << "BitBtn1" << "TBitBtn" << QRect(25, 120, 75, 25) << "&OK" << 2;
     QTest::newRow("BitBtn2") << "BitBtn2" << "TBitBtn" << QRect(155, 120, 75, 25) << "Cancel" << 3;
@@ -222,23 +226,24 @@ void CommSettingsTest::storedLayout() {
     QFETCH(int, tabOrder);
 
     TCommSettingsForm form;
-    const QString mismatch = component_mismatch(&form, name, className, geometry, caption);
+    const QString mismatch = component_mismatch(form, name, className, geometry, caption);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QCOMPARE(tab_chain(&form).indexOf(name), tabOrder);
+    QCOMPARE(tab_chain(form).indexOf(name), tabOrder);
 }
 
 void CommSettingsTest::formAsStored() {
     TCommSettingsForm form;
-    QCOMPARE(form.objectName(), QStringLiteral("CommSettingsForm"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Port Settings"));
-    QCOMPARE(form.size(), QSize(255, 155));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.pos(), QPoint(376, 243));
-    QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(form.font().pixelSize(), 11);
-    QCOMPARE(form.findChild<QWidget*>("PortBox")->font().pixelSize(), 11);
+    QWidget* window = vcl_qt::qt_widget(form);
+    QCOMPARE(window->objectName(), QStringLiteral("CommSettingsForm"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Port Settings"));
+    QCOMPARE(window->size(), QSize(255, 155));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->pos(), QPoint(376, 243));
+    QCOMPARE(window->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(window->font().pixelSize(), 11);
+    QCOMPARE(widget_of(form, "PortBox")->font().pixelSize(), 11);
 
-    const Qt::WindowFlags flags = form.windowFlags();
+    const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -249,24 +254,23 @@ void CommSettingsTest::formAsStored() {
     for (int i = 0; i < box(form, "PortBox")->count(); ++i) ports << box(form, "PortBox")->itemText(i);
     QCOMPARE(ports, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
 
-    auto* bevel = form.findChild<TBevel*>("Bevel1");
-    QCOMPARE(bevel->shape(), TBevel::bsTopLine);
-    QCOMPARE(bevel->bevelStyle(), TBevel::bsRaised);
-    auto* ok = form.findChild<TBitBtn*>("BitBtn1");
-    auto* cancel = form.findChild<TBitBtn*>("BitBtn2");
-    QCOMPARE(ok->kind(), TBitBtn::bkOK);
-    QCOMPARE(cancel->kind(), TBitBtn::bkCancel);
+    QVERIFY(form.Bevel1->Shape == TBevelShape::bsTopLine);
+    QVERIFY(form.Bevel1->Style == TBevelStyle::bsRaised);
+    QVERIFY(form.BitBtn1->Kind() == TBitBtnKind::bkOK);
+    QVERIFY(form.BitBtn2->Kind() == TBitBtnKind::bkCancel);
+    auto* ok = qobject_cast<QPushButton*>(widget_of(form, "BitBtn1"));
+    auto* cancel = qobject_cast<QPushButton*>(widget_of(form, "BitBtn2"));
     QVERIFY(ok->isDefault());
-    QVERIFY(cancel->cancel());
+    QVERIFY(form.BitBtn2->Cancel);
     QVERIFY(!ok->icon().isNull());
     QVERIFY(!cancel->icon().isNull());
 }
 
 void CommSettingsTest::layoutIsTidy() {
     TCommSettingsForm form;
-    const QStringList problems = layout_problems(&form);
+    const QStringList problems = layout_problems(form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
 }
 
-QTEST_MAIN(CommSettingsTest)
+PENRELAY_VCL_TEST_MAIN(CommSettingsTest)
 #include "commsettings_test.moc"

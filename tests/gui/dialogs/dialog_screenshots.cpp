@@ -12,20 +12,23 @@
 
 #include "dialogs/DlgAbout.h"
 #include "dialogs/commsettings.h"
+#include "vcl/Application.h"
+#include "vcl/qt/QtAccess.h"
 
 namespace {
 
-bool shoot(TForm& form, const QString& path) {
-    form.show();
+bool shoot(TForm& tform, const QString& path) {
+    tform.Show();
+    QWidget& form = *vcl_qt::qt_widget(tform);
     if (!QTest::qWaitForWindowExposed(&form, 10000)) {
-        std::fprintf(stderr, "dialog_screenshots: %s was never shown\n", qPrintable(form.objectName()));
+        std::fprintf(stderr, "dialog_screenshots: %s was never shown\n", tform.Name.c_str());
         return false;
     }
     // Let the first paint reach the server before reading the window back.
     QCoreApplication::processEvents();
     QGuiApplication::sync();
     QPixmap shot = form.screen()->grabWindow(form.winId());
-    form.hide();
+    tform.Hide();
     if (shot.isNull() || !shot.save(path, "PNG")) {
         std::fprintf(stderr, "dialog_screenshots: cannot save %s\n", qPrintable(path));
         return false;
@@ -37,7 +40,7 @@ bool shoot(TForm& form, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: dialog_screenshots FOLDER\n");
         return 2;

@@ -3,23 +3,53 @@
 // box, a fixed size, and no closing on Esc when shown as a main window.
 #include <QLabel>
 #include <QMenuBar>
-#include <QTimer>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
+#include "form_inspection.h"
 #include "modal_driver.h"
-#include "ui_main_like_form.h"
+#include "vcl/Application.h"
 #include "vcl/Forms.h"
+#include "vcl/qt/QtAccess.h"
+#include "vcl/qt/QtForm.h"
+#include "vcl_test_main.h"
 
 namespace {
 
+// A form laid out like the program's main window.
+const TFormLayout& main_like_layout() {
+    using K = TComponentKind;
+    static const TFormLayout layout{
+        .Name = "MainLikeForm",
+        .Caption = "Main",
+        .BorderStyle = TBorderStyle::bsSingle,
+        .BorderIcons = biSystemMenu | biMinimize,
+        .Left = 473,
+        .Top = 257,
+        .ClientWidth = 252,
+        .ClientHeight = 101,
+        .Font = {.Name = "MS Sans Serif", .Height = 11},
+        .Menu = "MainMenu1",
+        .Components = {
+            {.Kind = K::ScrollBar, .Name = "ScrollBarSpeed", .Left = 24, .Top = 64, .Width = 201, .Height = 17,
+             .TabOrder = 0, .Min = 1, .Max = 10, .Position = 1},
+            {.Kind = K::MainMenu, .Name = "MainMenu1"},
+            {.Kind = K::MenuItem, .Name = "Menu1", .Parent = "MainMenu1", .Caption = "Menu"},
+            {.Kind = K::MenuItem, .Name = "Item1", .Parent = "Menu1", .Caption = "Item"},
+            {.Kind = K::Label, .Name = "Label1", .Left = 24, .Top = 40, .Width = 52, .Height = 20,
+             .Caption = "Scaling", .Font = TFont{.Name = "Microsoft Sans Serif", .Height = 16}},
+        },
+    };
+    return layout;
+}
+
 class MainLikeForm : public TForm {
 public:
-    MainLikeForm() {
-        ui.setupUi(this);
-        Loaded();
-    }
-    Ui::MainLikeForm ui;
+    MainLikeForm() : TForm(main_like_layout()) {}
 };
+
+QPoint client_origin(const TForm& form) { return dynamic_cast<const vcl_qt::QtForm&>(*form.Peer()).clientOrigin(); }
 
 }  // namespace
 
@@ -27,31 +57,34 @@ class FormsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { Application->DestroyComponents(); }
     void menuBarSitsAboveTheClientArea();
     void titleBarHasMinimiseAndCloseOnly();
     void opensAtItsDesignedPosition();
     void escDoesNotCloseAFormWithoutCancelButton();
     void closeRequestClosesAModelessForm();
-    void closingTheLastWindowEndsTheApplication();
+    void closingTheMainWindowEndsTheApplication();
 };
 
 void FormsTest::menuBarSitsAboveTheClientArea() {
     MainLikeForm form;
-    const int bar = form.ui.MainMenu1->height();
+    QWidget* window = vcl_qt::qt_widget(form);
+    auto* menuBar = window->findChild<QMenuBar*>("MainMenu1");
+    const int bar = menuBar->height();
     QVERIFY(bar > 0);
-    QCOMPARE(form.ClientOrigin(), QPoint(0, bar));
-    QCOMPARE(form.ui.MainMenu1->geometry(), QRect(0, 0, 252, bar));
-    QCOMPARE(form.ui.Label1->pos(), form.ClientOrigin() + QPoint(24, 40));
-    QCOMPARE(form.ui.ScrollBarSpeed->geometry(), QRect(form.ClientOrigin() + QPoint(24, 64), QSize(201, 17)));
-    QCOMPARE(form.size(), QSize(252, 101 + bar));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.ui.Label1->font().pixelSize(), 16);  // 12 points at 96 dpi
-    QCOMPARE(form.ui.ScrollBarSpeed->font().pixelSize(), 11);
+    QCOMPARE(client_origin(form), QPoint(0, bar));
+    QCOMPARE(menuBar->geometry(), QRect(0, 0, 252, bar));
+    QCOMPARE(widget_of(form, "Label1")->pos(), client_origin(form) + QPoint(24, 40));
+    QCOMPARE(widget_of(form, "ScrollBarSpeed")->geometry(), QRect(client_origin(form) + QPoint(24, 64), QSize(201, 17)));
+    QCOMPARE(window->size(), QSize(252, 101 + bar));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(widget_of(form, "Label1")->font().pixelSize(), 16);  // 12 points at 96 dpi
+    QCOMPARE(widget_of(form, "ScrollBarSpeed")->font().pixelSize(), 11);
 }
 
 void FormsTest::titleBarHasMinimiseAndCloseOnly() {
     MainLikeForm form;
-    const Qt::WindowFlags flags = form.windowFlags();
+    const Qt::WindowFlags flags = vcl_qt::qt_widget(form)->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -61,45 +94,51 @@ void FormsTest::titleBarHasMinimiseAndCloseOnly() {
 
 void FormsTest::opensAtItsDesignedPosition() {
     MainLikeForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.frameGeometry().topLeft(), QPoint(473, 257));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(vcl_qt::qt_widget(form)));
+    QCOMPARE(vcl_qt::qt_widget(form)->frameGeometry().topLeft(), QPoint(473, 257));
 }
 
 void FormsTest::escDoesNotCloseAFormWithoutCancelButton() {
     MainLikeForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.ui.ScrollBarSpeed->setFocus();
-    press_key(&form, Qt::Key_Escape);
-    press_key(&form, Qt::Key_Escape, Qt::KeypadModifier);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(vcl_qt::qt_widget(form)));
+    widget_of(form, "ScrollBarSpeed")->setFocus();
+    press_key(form, Qt::Key_Escape);
+    press_key(form, Qt::Key_Escape, Qt::KeypadModifier);
     QCoreApplication::processEvents();
-    QVERIFY(form.isVisible());
+    QVERIFY(form.Visible());
 }
 
 void FormsTest::closeRequestClosesAModelessForm() {
     MainLikeForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    request_close(&form);
-    QTRY_VERIFY(!form.isVisible());
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(vcl_qt::qt_widget(form)));
+    request_close(form);
+    QTRY_VERIFY(!form.Visible());
 }
 
-// As the program's main window: its close box ends the application's event
-// loop (the application quits when its last window closes).
-void FormsTest::closingTheLastWindowEndsTheApplication() {
-    MainLikeForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTimer::singleShot(0, &form, [&form] { request_close(&form); });
-    constexpr int kStillRunning = 99;
+// As the program's main window: its close box ends the application's
+// message loop.
+void FormsTest::closingTheMainWindowEndsTheApplication() {
+    MainLikeForm* form = nullptr;
+    Application->CreateForm(form);
+    bool timedOut = false;
+    QTimer::singleShot(0, [form] {
+        QVERIFY(QTest::qWaitForWindowExposed(vcl_qt::qt_widget(*form)));
+        request_close(*form);
+    });
     QTimer guard;
     guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
     guard.start(30000);
-    QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(!form.isVisible());
+    Application->Run();
+    QVERIFY(!timedOut);
+    QVERIFY(!form->Visible());
 }
 
-QTEST_MAIN(FormsTest)
+PENRELAY_VCL_TEST_MAIN(FormsTest)
 #include "forms_test.moc"

@@ -7,8 +7,13 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "vcl/Jpeg.h"
-#include "vcl/Picture.h"
+#include "resources/Pictures.h"
+#include "vcl/Forms.h"
+#include "vcl_test_main.h"
+#include "vcl/qt/QtPicture.h"
+
+using vcl_qt::decode_jpeg;
+using vcl_qt::DecodedJpeg;
 
 class PicturesTest : public QObject {
     Q_OBJECT
@@ -24,10 +29,24 @@ private slots:
 
 namespace {
 
-DecodedJpeg decode_resource(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {QImage(), false, file.errorString()};
-    return decode_jpeg(file.readAll());
+QByteArray bytes_of(const TPictureData& picture) {
+    return QByteArray(reinterpret_cast<const char*>(picture.Bytes.data()), static_cast<qsizetype>(picture.Bytes.size()));
+}
+
+TPictureData embedded(const QString& name) {
+    for (const TPictureData& picture : {workbench_picture(), workbench_mirrored_picture(), mouse_picture()})
+        if (QString::fromStdString(picture.Name) == name) return picture;
+    return {};
+}
+
+DecodedJpeg decode_resource(const QString& name) { return decode_jpeg(bytes_of(embedded(name))); }
+
+// A form with one picture, as a layout would give it.
+TFormLayout form_with_picture(const TPictureData& picture) {
+    return TFormLayout{.Name = "PictureForm", .Caption = "Picture", .ClientWidth = 100, .ClientHeight = 100,
+                       .Font = {.Name = "MS Sans Serif", .Height = 11},
+                       .Components = {{.Kind = TComponentKind::Image, .Name = "Image1", .Width = 32, .Height = 32,
+                                       .Picture = picture}}};
 }
 
 struct Difference {
@@ -65,9 +84,9 @@ void PicturesTest::decode_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("progressive");
 
-    QTest::newRow("Image1") << ":/pictures/workbench.jpg" << QSize(104, 69) << true;
-    QTest::newRow("Image2") << ":/pictures/workbench-mirrored.jpg" << QSize(104, 69) << true;
-    QTest::newRow("Image3 and the main window's") << ":/pictures/mouse.jpg" << QSize(32, 32) << false;
+    QTest::newRow("Image1") << "workbench.jpg" << QSize(104, 69) << true;
+    QTest::newRow("Image2") << "workbench-mirrored.jpg" << QSize(104, 69) << true;
+    QTest::newRow("Image3 and the main window's") << "mouse.jpg" << QSize(32, 32) << false;
 }
 
 void PicturesTest::decode() {
@@ -84,8 +103,8 @@ void PicturesTest::decode() {
 }
 
 void PicturesTest::secondPictureIsTheFirstMirrored() {
-    const DecodedJpeg first = decode_resource(":/pictures/workbench.jpg");
-    const DecodedJpeg second = decode_resource(":/pictures/workbench-mirrored.jpg");
+    const DecodedJpeg first = decode_resource("workbench.jpg");
+    const DecodedJpeg second = decode_resource("workbench-mirrored.jpg");
     QVERIFY(first.ok() && second.ok());
     QVERIFY(first.image.isGrayscale() && second.image.isGrayscale());  // black and white
 
@@ -99,7 +118,7 @@ void PicturesTest::secondPictureIsTheFirstMirrored() {
 }
 
 void PicturesTest::iconHasSixteenColours() {
-    const QImage icon(":/icons/penrelay.png");
+    const QImage icon = QImage::fromData(bytes_of(program_icon()), "PNG");
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(icon.format(), QImage::Format_Indexed8);
@@ -108,46 +127,40 @@ void PicturesTest::iconHasSixteenColours() {
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
 
     // The same file goes to the desktop.
-    QFile resource(":/icons/penrelay.png"), desktop(PENRELAY_RESOURCES_DIR "/penrelay.png");
-    QVERIFY(resource.open(QIODevice::ReadOnly) && desktop.open(QIODevice::ReadOnly));
-    QCOMPARE(resource.readAll(), desktop.readAll());
+    QFile desktop(PENRELAY_RESOURCES_DIR "/penrelay.png");
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes_of(program_icon()), desktop.readAll());
 }
 
 void PicturesTest::pictureThatCannotBeShownRaises_data() {
-    QTest::addColumn<QByteArray>("data");  // empty: no such file
+    QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("reason");
 
-    QFile mouse(":/pictures/mouse.jpg");
-    QVERIFY(mouse.open(QIODevice::ReadOnly));
-    const QByteArray whole = mouse.readAll();
-    QTest::newRow("missing") << QByteArray() << "Cannot read the picture";
+    const QByteArray whole = bytes_of(mouse_picture());
+    QTest::newRow("empty") << QByteArray() << "Empty input file";
     QTest::newRow("cut short") << whole.left(whole.size() / 2) << "Premature end of JPEG file";
     QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1a\n") << "Not a JPEG file";
 }
 
+// A form whose picture cannot be shown is not built: the error names the
+// picture and the reason, and no half picture is ever shown.
 void PicturesTest::pictureThatCannotBeShownRaises() {
     QFETCH(QByteArray, data);
     QFETCH(QString, reason);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("picture.jpg");
-    if (!data.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
-    }
-
-    TImage image;
-    image.setPicture(":/pictures/mouse.jpg");
+    const TFormLayout layout = form_with_picture(
+        {"damaged.jpg", {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())}});
     QString message;
     try {
-        image.setPicture(path);
+        TForm form(layout);
+        QFAIL("the form was built");
     } catch (const EInvalidGraphic& error) {
         message = QString::fromStdString(error.Message);
     }
-    QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
-    // The picture it had stays.
-    QCOMPARE(image.picture(), QStringLiteral(":/pictures/mouse.jpg"));
-    QCOMPARE(image.size(), QSize(32, 32));
+    QVERIFY2(message.contains("damaged.jpg") && message.contains(reason), qPrintable(message));
+    // The whole picture makes the same form.
+    TForm whole(form_with_picture(mouse_picture()));
+    QCOMPARE(whole.Find<TImage>("Image1")->Width, 32);
 }
 
-QTEST_MAIN(PicturesTest)
+PENRELAY_VCL_TEST_MAIN(PicturesTest)
 #include "pictures_test.moc"

@@ -28,7 +28,8 @@
 #include "vcl/EventDispatch.h"
 #include "vcl/ExecutablePaths.h"
 #include "vcl/IniFiles.h"
-#include "vcl/Picture.h"
+#include "vcl/qt/QtAccess.h"
+#include "vcl/qt/QtWidgetSet.h"
 
 namespace {
 
@@ -54,7 +55,19 @@ Bytes as_bytes(const std::string& text) { return Bytes(text.begin(), text.end())
 Bytes move_right(int dx) { return {0x40, static_cast<std::uint8_t>(dx), 0x00}; }
 QString move_right_line(int dx, int factor = 1) { return QString::asprintf("01,%02x,00", dx * factor); }
 
-QStringList memo_lines() { return MainForm->Memo1()->toPlainText().split(QLatin1Char('\n')); }
+QStringList memo_lines() {
+    QStringList lines;
+    for (int i = 0; i < MainForm->Memo1->Lines.Count(); ++i) lines << QString::fromStdString(MainForm->Memo1->Lines[i]);
+    return lines;
+}
+
+QWidget* main_window() { return vcl_qt::qt_widget(*MainForm); }
+QScrollBar* scroll_bar() { return qobject_cast<QScrollBar*>(widget_of(*MainForm, "ScrollBarSpeed")); }
+QAction* menu_item(const char* name) { return main_window()->findChild<QAction*>(name); }
+void show_main_window() {
+    MainForm->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_window()));
+}
 
 QComboBox* box_of(QWidget* dialog, const char* name) { return dialog->findChild<QComboBox*>(name); }
 void click(QWidget* form, const char* name) { QTest::mouseClick(form->findChild<QWidget*>(name), Qt::LeftButton); }
@@ -192,7 +205,7 @@ void MainFormTest::storedLayout_data() {
     QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(24, 40, 52, 20) << "Scaling" << true;
     QTest::newRow("Image1") << "Image1" << "TImage" << QRect(112, 0, 32, 32) << "" << true;
     QTest::newRow("ButtonLoop") << "ButtonLoop" << "TButton" << QRect(8, 8, 25, 9) << "Start" << false;
-    QTest::newRow("Memo1") << "Memo1" << "QPlainTextEdit" << QRect(88, 88, 65, 9) << "" << false;
+    QTest::newRow("Memo1") << "Memo1" << "TMemo" << QRect(88, 88, 65, 9) << "" << false;
     QTest::newRow("ButtonClear") << "ButtonClear" << "TButton" << QRect(24, 88, 57, 9) << "ButtonClear" << false;
     QTest::newRow("ScrollBarSpeed") << "ScrollBarSpeed" << "TScrollBar" << QRect(24, 64, 201, 17) << "" << true;
     QTest::newRow("Button1") << "Button1" << "TButton" << QRect(8, 24, 25, 9) << "Button1" << false;
@@ -206,42 +219,40 @@ void MainFormTest::storedLayout() {
     QFETCH(bool, shown);
     WriteConfig(QString::fromStdString(Device->SlavePath()), "57600", "1");
     Start();
-    MainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    const QString mismatch =
-        component_mismatch(MainForm, name, className, geometry.translated(MainForm->ClientOrigin()), caption);
+    show_main_window();
+    const QString mismatch = component_mismatch(*MainForm, name, className, geometry, caption);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QCOMPARE(MainForm->findChild<QWidget*>(name)->isVisible(), shown);
+    QCOMPARE(widget_of(*MainForm, qPrintable(name))->isVisible(), shown);
 }
 
 void MainFormTest::formAsStored() {
     WriteConfig(QString::fromStdString(Device->SlavePath()), "57600", "1");
     Start();
-    MainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    show_main_window();
 
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Penrelay"));
-    QCOMPARE(MainForm->size(), QSize(252, 101) + QSize(0, MainForm->ClientOrigin().y()));
-    QCOMPARE(MainForm->minimumSize(), MainForm->maximumSize());
-    QCOMPARE(MainForm->frameGeometry().topLeft(), QPoint(473, 257));
-    const Qt::WindowFlags flags = MainForm->windowFlags();
+    QWidget* window = main_window();
+    auto* bar1 = window->findChild<QMenuBar*>("MainMenu1");
+    QVERIFY(bar1 != nullptr);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Penrelay"));
+    QCOMPARE(window->size(), QSize(252, 101) + QSize(0, bar1->height()));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(473, 257));
+    const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     QCOMPARE(memo_lines(), QStringList({"M", "e", "m", "o", "1"}));
-    QCOMPARE(MainForm->Memo1()->maximumBlockCount(), TMainForm::MemoLineLimit);
-    QScrollBar* bar = MainForm->ScrollBarSpeed();
+    QCOMPARE(MainForm->Memo1->Lines.Limit(), std::size_t(TMainForm::MemoLineLimit));
+    QScrollBar* bar = scroll_bar();
     QCOMPARE(bar->orientation(), Qt::Horizontal);
     QCOMPARE(bar->minimum(), 1);
     QCOMPARE(bar->maximum(), 10);
     QCOMPARE(bar->singleStep(), 1);
     QCOMPARE(bar->pageStep(), 1);
-    QCOMPARE(tab_chain(MainForm), QStringList({"ButtonLoop", "Memo1", "ButtonClear", "ScrollBarSpeed", "Button1"}));
-    QCOMPARE(MainForm->findChild<TImage*>("Image1")->image().size(), QSize(32, 32));
+    QCOMPARE(tab_chain(*MainForm), QStringList({"ButtonLoop", "Memo1", "ButtonClear", "ScrollBarSpeed", "Button1"}));
+    QCOMPARE(vcl_qt::picture_shown_by(widget_of(*MainForm, "Image1")).size(), QSize(32, 32));
 
-    auto* bar1 = MainForm->findChild<QMenuBar*>("MainMenu1");
-    QVERIFY(bar1 != nullptr);
     QCOMPARE(bar1->actions().size(), 1);
     QMenu* menu = bar1->actions().first()->menu();
     QCOMPARE(menu->objectName(), QStringLiteral("Menu1"));
@@ -286,7 +297,7 @@ void MainFormTest::scalingFactor() {
 
     Start();
     QCOMPARE(MainForm->ScaleFactor.load(), factor);
-    QCOMPARE(MainForm->ScrollBarSpeed()->value(), position);
+    QCOMPARE(scroll_bar()->value(), position);
     // The factor applies to the movement, also a reversing one.
     Device->Write(move_right(2));
     QTRY_COMPARE_WITH_TIMEOUT(memo_lines().last(),
@@ -349,8 +360,7 @@ void MainFormTest::emptyPortIsReportedAndWrittenBack() {
     QCOMPARE(Boxes, QList<ShownBox>({message(kInUse)}));
     QVERIFY(!MainForm->Reader->CommPort.IsOpen());
     QVERIFY(MainForm->Reader->Paused());
-    MainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    show_main_window();
     Finish();
     QCOMPARE(Setting("Port"), std::string());
     QCOMPARE(Setting("BaudRate"), std::string("57600"));
@@ -371,7 +381,7 @@ void MainFormTest::baudRateNotInTheDialogIsUsed() {
         baudIndex = box_of(dialog, "BaudBox")->currentIndex();
         click(dialog, "BitBtn2");
     });
-    MainForm->findChild<QAction*>("Settings1")->trigger();
+    menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
     QCOMPARE(portIndex, 0);  // COM1
     QCOMPARE(baudIndex, -1);
@@ -382,9 +392,8 @@ void MainFormTest::baudRateNotInTheDialogIsUsed() {
 void MainFormTest::scrollBarSetsTheFactor() {
     WriteConfig("COM1", "57600", "1");
     Start();
-    MainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QScrollBar* bar = MainForm->ScrollBarSpeed();
+    show_main_window();
+    QScrollBar* bar = scroll_bar();
     bar->setFocus();
     QTRY_VERIFY(bar->hasFocus());
 
@@ -442,7 +451,7 @@ void MainFormTest::cancelChangesNothing() {
         case Dismiss::CloseBox: request_close(dialog); break;
         }
     });
-    MainForm->findChild<QAction*>("Settings1")->trigger();
+    menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
 
     QVERIFY(MainForm->Reader->CommPort.IsOpen());
@@ -468,7 +477,7 @@ void MainFormTest::okWhileReadingRestartsOnTheChosenPort() {
         box_of(dialog, "BaudBox")->setCurrentIndex(3);  // 9600
         click(dialog, "BitBtn1");
     });
-    MainForm->findChild<QAction*>("Settings1")->trigger();
+    menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
 
     QCOMPARE(OtherDevice->Read(2), as_bytes("\r\r"));
@@ -499,7 +508,7 @@ void MainFormTest::okWhileReadingWithAPortThatCannotOpen() {
         box_of(dialog, "BaudBox")->setCurrentIndex(6);  // 115200
         click(dialog, "BitBtn1");
     });
-    MainForm->findChild<QAction*>("Settings1")->trigger();
+    menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
 
     QCOMPARE(Boxes, QList<ShownBox>({message(kInUse), message(kInUse)}));
@@ -524,7 +533,7 @@ void MainFormTest::okWhileStoppedOnlyStoresTheChoice() {
         box_of(dialog, "BaudBox")->setCurrentIndex(0);  // 1200
         click(dialog, "BitBtn1");
     });
-    MainForm->findChild<QAction*>("Settings1")->trigger();
+    menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
 
     QCOMPARE(Boxes.size(), 1);
@@ -547,7 +556,7 @@ void MainFormTest::aboutDialogOpensAndCloses() {
         title = dialog->windowTitle();
         press_key(dialog, Qt::Key_Return);
     });
-    MainForm->findChild<QAction*>("About1")->trigger();
+    menu_item("About1")->trigger();
     QVERIFY(!modal_left_open());
     QCOMPARE(title, QStringLiteral("About Penrelay"));
     // Destroyed when the handler returns.
@@ -630,24 +639,23 @@ void MainFormTest::stalledWindowDropsAndCountsTraceLines() {
 void MainFormTest::hiddenButtons() {
     WriteConfig("COM1", "57600", "1");
     Start();
-    MainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    show_main_window();
     QCOMPARE(Device->Read(1), as_bytes("\r"));
 
-    MainForm->findChild<QPushButton*>("ButtonLoop")->click();
+    qobject_cast<QPushButton*>(widget_of(*MainForm, "ButtonLoop"))->click();
     QCOMPARE(memo_lines(), QStringList({"M", "e", "m", "o", "1"}));
     QVERIFY(!MainForm->Reader->Paused());
 
-    MainForm->findChild<QPushButton*>("ButtonClear")->click();
-    QCOMPARE(MainForm->Memo1()->toPlainText(), QString());
+    qobject_cast<QPushButton*>(widget_of(*MainForm, "ButtonClear"))->click();
+    QCOMPARE(MainForm->Memo1->Lines.Text(), std::string());
     Device->Write(move_right(5));
     QTRY_COMPARE_WITH_TIMEOUT(memo_lines(), QStringList({move_right_line(5)}), kDeadlineMs);
 
-    MainForm->findChild<QPushButton*>("Button1")->click();
+    qobject_cast<QPushButton*>(widget_of(*MainForm, "Button1"))->click();
     QVERIFY(MainForm->Reader->Paused());
     QVERIFY(!MainForm->Reader->CommPort.IsOpen());
     QVERIFY(!Device->SlaveHeld());
-    QVERIFY(!MainForm->isVisible());
+    QVERIFY(!MainForm->Visible());
 }
 
 // ---- shutting down and errors ---------------------------------------------

@@ -3,7 +3,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-QStringList tab_chain(QWidget* form) {
+#include "vcl/Controls.h"
+#include "vcl/qt/QtAccess.h"
+#include "vcl/qt/QtForm.h"
+
+QStringList tab_chain(const TForm& tform) {
+    QWidget* form = vcl_qt::qt_widget(tform);
     QStringList chain;
     for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && w->window() == form) chain << w->objectName();
@@ -16,14 +21,23 @@ QString caption_of(const QWidget* component) {
     return QString();
 }
 
-QString component_mismatch(QWidget* form, const QString& name, const QString& className, const QRect& geometry,
+QWidget* widget_of(const TForm& form, const char* name) {
+    auto* control = dynamic_cast<TControl*>(form.FindComponent(name));
+    return control != nullptr && control->Peer() != nullptr ? vcl_qt::qt_widget(*control) : nullptr;
+}
+
+QString component_mismatch(const TForm& form, const QString& name, const QString& className, const QRect& geometry,
                            const QString& caption) {
-    QWidget* w = form->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
-    if (!w) return QStringLiteral("no component %1").arg(name);
+    auto* control = dynamic_cast<TControl*>(form.FindComponent(name.toStdString()));
+    if (!control) return QStringLiteral("no component %1").arg(name);
+    QWidget* w = vcl_qt::qt_widget(*control);
+    const QPoint origin = dynamic_cast<const vcl_qt::QtForm&>(*form.Peer()).clientOrigin();
     QStringList differences;
-    if (QString::fromLatin1(w->metaObject()->className()) != className)
-        differences << QStringLiteral("class %1").arg(QString::fromLatin1(w->metaObject()->className()));
-    if (w->pos() != geometry.topLeft()) differences << QStringLiteral("at %1,%2").arg(w->x()).arg(w->y());
+    if (QString::fromLatin1(control->ClassName()) != className)
+        differences << QStringLiteral("class %1").arg(QString::fromLatin1(control->ClassName()));
+    if (w->parentWidget() != vcl_qt::qt_widget(form)) differences << QStringLiteral("not on the form itself");
+    if (w->pos() - origin != geometry.topLeft())
+        differences << QStringLiteral("at %1,%2").arg(w->x() - origin.x()).arg(w->y() - origin.y());
     const auto* label = qobject_cast<const QLabel*>(w);
     const QSize expected = label ? label->sizeHint() : geometry.size();
     if (w->size() != expected)

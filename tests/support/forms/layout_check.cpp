@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "vcl/Controls.h"
-#include "vcl/Forms.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/qt/QtAccess.h"
+#include "vcl/qt/QtForm.h"
 
 namespace {
 
-QRect client_rect(const QWidget* form) {
-    QPoint origin;
-    if (auto* tform = qobject_cast<const TForm*>(form)) origin = tform->ClientOrigin();
+QRect client_rect(const TForm& tform, const QWidget* form) {
+    const QPoint origin = dynamic_cast<const vcl_qt::QtForm&>(*tform.Peer()).clientOrigin();
     return QRect(origin, QPoint(form->width() - 1, form->height() - 1));
 }
 
@@ -17,9 +17,13 @@ QString name_of(const QWidget* w) { return w->objectName().isEmpty() ? w->metaOb
 
 }  // namespace
 
-QStringList layout_problems(const QWidget* form) {
+QStringList layout_problems(const TForm& tform) {
+    const QWidget* form = vcl_qt::qt_widget(tform);
+    auto is_bevel = [&tform](const QWidget* w) {
+        return dynamic_cast<const TBevel*>(tform.FindComponent(w->objectName().toStdString())) != nullptr;
+    };
     QStringList problems;
-    const QRect client = client_rect(form);
+    const QRect client = client_rect(tform, form);
     QList<QWidget*> shown;
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->isVisibleTo(form) && !child->inherits("QMenuBar")) shown.append(child);
@@ -40,8 +44,7 @@ QStringList layout_problems(const QWidget* form) {
             const QRect a = shown[i]->geometry(), b = shown[j]->geometry();
             if (!a.intersects(b)) continue;
             // A frame drawn around others is meant to hold them.
-            const bool framed = (qobject_cast<const TBevel*>(shown[i]) && a.contains(b)) ||
-                                (qobject_cast<const TBevel*>(shown[j]) && b.contains(a));
+            const bool framed = (is_bevel(shown[i]) && a.contains(b)) || (is_bevel(shown[j]) && b.contains(a));
             if (!framed)
                 problems << QStringLiteral("%1 and %2 overlap").arg(name_of(shown[i]), name_of(shown[j]));
         }

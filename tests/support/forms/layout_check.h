@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
+
+#include "vcl/Forms.h"
 
 // One line per problem found; empty when the layout is tidy.
-QStringList layout_problems(const QWidget* form);
+QStringList layout_problems(const TForm& form);

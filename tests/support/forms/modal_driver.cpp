@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include "vcl/qt/QtAccess.h"
 
 namespace {
 
@@ -62,3 +65,9 @@ void press_key(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 void request_close(QWidget* form) { form->windowHandle()->close(); }
+
+void press_key(const TForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    press_key(vcl_qt::qt_widget(form), key, modifiers);
+}
+
+void request_close(const TForm& form) { request_close(vcl_qt::qt_widget(form)); }

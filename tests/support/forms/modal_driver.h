@@ -24,3 +24,7 @@ void press_key(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
 
 // What the title bar's close box does: a close request to the window.
 void request_close(QWidget* form);
+
+// The same for a form's window.
+void press_key(const TForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void request_close(const TForm& form);

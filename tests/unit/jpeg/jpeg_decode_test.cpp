@@ -1,13 +1,17 @@
-// Our libjpeg decoder: the program's pictures decode, and damaged data fail
-// with libjpeg's reason instead of a crash or a half-grey picture.
+// JPEG decoding in the Qt backend: the program's pictures decode, and damaged
+// data fail with the decoder's reason instead of a half-grey picture.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <functional>
 #include <string>
 
-#include "vcl/Jpeg.h"
+#include "vcl/qt/QtPicture.h"
+
+using vcl_qt::decode_jpeg;
+using vcl_qt::DecodedJpeg;
 
 namespace {
 
@@ -120,3 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Resources, JpegDecodePictures,
                          });
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // Qt finds its image readers through the application object.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
