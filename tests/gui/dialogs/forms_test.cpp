@@ -49,6 +49,10 @@ public:
     MainLikeForm() : TForm(main_like_layout()) {}
 };
 
+// The application sets it back to null when it destroys the form, so it
+// must outlive the test, as a program's form pointers do.
+MainLikeForm* MainLike = nullptr;
+
 QPoint client_origin(const TForm& form) { return dynamic_cast<const vcl_qt::QtForm&>(*form.Peer()).clientOrigin(); }
 
 }  // namespace
@@ -121,8 +125,8 @@ void FormsTest::closeRequestClosesAModelessForm() {
 // As the program's main window: its close box ends the application's
 // message loop.
 void FormsTest::closingTheMainWindowEndsTheApplication() {
-    MainLikeForm* form = nullptr;
-    Application->CreateForm(form);
+    Application->CreateForm(MainLike);
+    MainLikeForm* form = MainLike;
     bool timedOut = false;
     QTimer::singleShot(0, [form] {
         QVERIFY(QTest::qWaitForWindowExposed(vcl_qt::qt_widget(*form)));
