@@ -11,9 +11,8 @@ int main() {
     DLLVERSIONINFO version{};
     version.cbSize = sizeof version;
     const HMODULE controls = LoadLibraryA("comctl32.dll");
-    const auto get_version =
-        controls ? reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(controls, "DllGetVersion")))
-                 : nullptr;
+    const FARPROC entry = controls ? GetProcAddress(controls, "DllGetVersion") : nullptr;
+    const auto get_version = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(entry));
     if (get_version == nullptr || FAILED(get_version(&version))) {
         std::printf("comctl32 unknown\n");
         return 1;

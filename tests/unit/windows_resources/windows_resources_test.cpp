@@ -329,7 +329,8 @@ TEST(ManifestInEffect, ProcessGetsCommonControlsSixAndIsNotDpiAware) {
     const std::string out = lower(run.out);
     EXPECT_NE(out.find("\\winsxs\\"), std::string::npos) << run.out;
     EXPECT_NE(out.find("common-controls_6595b64144ccf1df_6.0."), std::string::npos) << run.out;
-    const bool aware = windows_or_wine(false, true, "Wine reports every process as DPI aware, with a manifest or without");
+    const bool aware =
+        windows_or_wine(false, true, "Wine reports every process as DPI aware, with a manifest or without");
     EXPECT_NE(run.out.find(aware ? "dpi-aware 1" : "dpi-aware 0"), std::string::npos) << run.out;
 }
 
