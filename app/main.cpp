@@ -1,4 +1,5 @@
 // The process entry: one copy at a time, the main window, the message loop.
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
@@ -35,7 +36,18 @@ int main(int argc, char* argv[]) {
     }
 
     // A guard that could not be made at all leaves the program unguarded.
-    TApplication application(argc, argv);
+    std::optional<TApplication> started;
+    try {
+        started.emplace(argc, argv);
+    } catch (const Exception& error) {
+        // No window system to show anything in (no display): the terminal
+        // is all there is.
+        std::fprintf(stderr, "penrelay: %s\n", error.Message.c_str());
+        ReleaseMutex(guard);
+        CloseHandle(guard);
+        return 1;
+    }
+    TApplication& application = *started;
     try {
         Application->Initialize();
         Application->SetIcon(program_icon());

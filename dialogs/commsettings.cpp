@@ -3,12 +3,18 @@
 #include <array>
 
 #include "dialogs/CommSettingsLayout.h"
+#include "platform/serial_devices.h"
 
 namespace {
 
 // The rate that each BaudBox entry stands for, by index: the entry's text is
 // only what is shown and is never parsed. The eighth entry is the empty one.
 constexpr std::array<std::int32_t, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 57600, 115200, 0};
+
+// Drops an entry of a current value that an earlier Show... added.
+void drop_entries_after(TComboBox& box, int listed) {
+    while (box.Items.Count() > listed) box.Items.Delete(box.Items.Count() - 1);
+}
 
 }  // namespace
 
@@ -20,21 +26,39 @@ TCommSettingsForm::TCommSettingsForm(TComponent* owner)
       BaudBox(Find<TComboBox>("BaudBox")),
       BitBtn1(Find<TBitBtn>("BitBtn1")),
       BitBtn2(Find<TBitBtn>("BitBtn2")),
-      Bevel1(Find<TBevel>("Bevel1")) {}
+      Bevel1(Find<TBevel>("Bevel1")) {
+    // A device plugged in can be picked without editing the settings file.
+    for (const std::string& device : list_serial_devices())
+        if (PortBox->Items.IndexOfIgnoringCase(device) < 0) PortBox->Items.Add(device);
+    ListedPorts = PortBox->Items.Count();
+    ListedRates = BaudBox->Items.Count();
+}
 
-void TCommSettingsForm::ShowPort(const std::string& port) { PortBox->ItemIndex = PortBox->Items.IndexOfIgnoringCase(port); }
+void TCommSettingsForm::ShowPort(const std::string& port) {
+    drop_entries_after(*PortBox, ListedPorts);
+    int index = PortBox->Items.IndexOfIgnoringCase(port);
+    if (index < 0 && !port.empty()) index = PortBox->Items.Add(port);
+    PortBox->ItemIndex = index;
+}
 
 std::string TCommSettingsForm::ChosenPort() const { return PortBox->Text(); }
 
 void TCommSettingsForm::ShowBaud(std::int32_t rate) {
+    drop_entries_after(*BaudBox, ListedRates);
+    ExtraRate = 0;
     int found = -1;
     for (std::size_t i = 0; i < kBaudRates.size() && found < 0; ++i)
         if (rate != 0 && kBaudRates[i] == rate) found = static_cast<int>(i);
+    if (found < 0 && rate > 0) {
+        ExtraRate = rate;
+        found = BaudBox->Items.Add(std::to_string(rate));
+    }
     BaudBox->ItemIndex = found;
 }
 
 std::int32_t TCommSettingsForm::ChosenBaud() const {
     const int index = BaudBox->ItemIndex;
+    if (index == ListedRates && ExtraRate > 0) return ExtraRate;
     if (index < 0 || index >= static_cast<int>(kBaudRates.size())) return 0;
     return kBaudRates[static_cast<std::size_t>(index)];
 }

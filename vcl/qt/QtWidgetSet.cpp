@@ -6,6 +6,12 @@
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/x_display_open.h"
 
 #include "vcl/Application.h"
 #include "vcl/TThread.h"
@@ -29,6 +35,34 @@ void substitute_windows_fonts() {
                                      QStringLiteral("Arimo")};
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sameMetrics);
     QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sameMetrics);
+}
+
+// Without a display Qt ends the process from inside its own start (abort,
+// status 134, "Reinstalling the application may fix this problem"). Say
+// what is missing instead, before Qt can.
+void require_a_display() {
+    auto value = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v != nullptr ? v : "");
+    };
+    const std::string platform = value("QT_QPA_PLATFORM");
+    // Another platform plugin (offscreen, vnc, ...) was asked for by name.
+    if (!platform.empty() && platform.rfind("xcb", 0) != 0) return;
+    const std::string display = value("DISPLAY"), wayland = value("WAYLAND_DISPLAY");
+    if (display.empty()) {
+        throw Exception("no X display: DISPLAY is not set" +
+                        (wayland.empty() ? std::string(" and WAYLAND_DISPLAY is not set either")
+                                         : ", and WAYLAND_DISPLAY (" + wayland + ") is no X display") +
+                        "; start Penrelay from a desktop session");
+    }
+    XDisplayOpening opening = open_x_display_within(display, std::chrono::seconds(3));
+    if (opening.outcome == XDisplayOpening::Opened) {
+        XCloseDisplay(opening.display);
+        return;
+    }
+    throw Exception("no X display: cannot connect to DISPLAY " + display +
+                    (opening.outcome == XDisplayOpening::NoAnswer ? " (it does not answer)" : "") +
+                    (wayland.empty() ? ", and WAYLAND_DISPLAY is not set" : ""));
 }
 
 void check_synchronize_soon() {
@@ -62,7 +96,10 @@ QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() = default;
 
 void QtWidgetSet::Initialize(int& argc, char** argv) {
-    if (!App) App = std::make_unique<QApplication>(argc, argv);
+    if (!App) {
+        require_a_display();
+        App = std::make_unique<QApplication>(argc, argv);
+    }
     // The message loop ends when the application says so (its main window
     // closed), not when Qt sees no window left.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "dialogs/commsettings.h"
+#include "platform/serial_devices.h"
 #include "form_inspection.h"
 #include "layout_check.h"
 #include "modal_driver.h"
@@ -27,6 +28,8 @@ private slots:
     void baudEntriesStandForTheirRates();
     void closing_data();
     void closing();
+    void systemsDevicesFollowTheComPorts();
+    void okKeepsAPortAndRateTheListsDoNotHold();
     void okWithNothingChosenGivesEmptyPortAndRateZero();
     void pickingTheEmptyBaudEntryGivesRateZero();
     void storedLayout_data();
@@ -51,8 +54,12 @@ void CommSettingsTest::startsWithNothingSelected() {
     QCOMPARE(form.ChosenBaud(), 0);
 }
 
+// An index of kExtra stands for the entry after the listed ones, which a
+// value the lists do not hold gets.
+constexpr int kExtra = -2;
+
 void CommSettingsTest::showPort_data() {
-    QTest::addColumn<QString>("before");  // shown first, to see that a miss clears it
+    QTest::addColumn<QString>("before");  // shown first, to see what a later call leaves of it
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("chosen");
@@ -61,14 +68,17 @@ void CommSettingsTest::showPort_data() {
     QTest::newRow("small letters") << "" << "com2" << 1 << "COM2";
     QTest::newRow("mixed case") << "" << "cOm5" << 4 << "COM5";
     QTest::newRow("last entry") << "" << "COM8" << 7 << "COM8";
-    QTest::newRow("not listed") << "" << "COM9" << -1 << "";
+    QTest::newRow("not listed") << "" << "COM9" << kExtra << "COM9";
     QTest::newRow("empty") << "" << "" << -1 << "";
-    QTest::newRow("leading blank") << "" << " COM1" << -1 << "";
-    QTest::newRow("only a prefix") << "" << "COM" << -1 << "";
-    QTest::newRow("longer name") << "" << "COM10" << -1 << "";
-    QTest::newRow("device path") << "" << "/dev/ttyS0" << -1 << "";
-    QTest::newRow("miss clears a selection") << "COM3" << "COM9" << -1 << "";
+    QTest::newRow("leading blank") << "" << " COM1" << kExtra << " COM1";
+    QTest::newRow("only a prefix") << "" << "COM" << kExtra << "COM";
+    QTest::newRow("longer name") << "" << "COM10" << kExtra << "COM10";
+    QTest::newRow("device path") << "" << "/dev/serial/by-id/usb-no-such-adapter" << kExtra
+                                 << "/dev/serial/by-id/usb-no-such-adapter";
+    QTest::newRow("miss replaces a selection") << "COM3" << "COM9" << kExtra << "COM9";
     QTest::newRow("hit replaces a selection") << "COM3" << "com6" << 5 << "COM6";
+    QTest::newRow("hit after a miss") << "COM9" << "COM2" << 1 << "COM2";
+    QTest::newRow("empty after a miss") << "COM9" << "" << -1 << "";
 }
 
 void CommSettingsTest::showPort() {
@@ -77,11 +87,26 @@ void CommSettingsTest::showPort() {
     QFETCH(int, index);
     QFETCH(QString, chosen);
     TCommSettingsForm form;
+    const int listed = box(form, "PortBox")->count();
     if (!before.isEmpty()) form.ShowPort(before.toStdString());
     form.ShowPort(port.toStdString());
-    QCOMPARE(box(form, "PortBox")->currentIndex(), index);
+    QCOMPARE(box(form, "PortBox")->currentIndex(), index == kExtra ? listed : index);
     QCOMPARE(box(form, "PortBox")->currentText(), chosen);
     QCOMPARE(chosen_port(form), chosen);
+    // At most the one entry of the value shown last comes after the listed.
+    QCOMPARE(box(form, "PortBox")->count(), listed + (index == kExtra ? 1 : 0));
+}
+
+// After COM1 to COM8 the list offers the serial devices the system has.
+void CommSettingsTest::systemsDevicesFollowTheComPorts() {
+    TCommSettingsForm form;
+    QStringList expected = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
+    for (const std::string& device : list_serial_devices())
+        if (!expected.contains(QString::fromStdString(device), Qt::CaseInsensitive))
+            expected << QString::fromStdString(device);
+    QStringList entries;
+    for (int i = 0; i < box(form, "PortBox")->count(); ++i) entries << box(form, "PortBox")->itemText(i);
+    QCOMPARE(entries, expected);
 }
 
 void CommSettingsTest::showBaud_data() {
@@ -94,11 +119,12 @@ void CommSettingsTest::showBaud_data() {
     QTest::newRow("19200") << 0 << 19200 << 4 << 19200;
     QTest::newRow("57600") << 0 << 57600 << 5 << 57600;
     QTest::newRow("115200") << 0 << 115200 << 6 << 115200;
-    QTest::newRow("38400 is not offered") << 0 << 38400 << -1 << 0;
+    QTest::newRow("38400 is kept in an entry of its own") << 0 << 38400 << kExtra << 38400;
     QTest::newRow("0 never picks the empty entry") << 0 << 0 << -1 << 0;
-    QTest::newRow("110") << 0 << 110 << -1 << 0;
+    QTest::newRow("110") << 0 << 110 << kExtra << 110;
     QTest::newRow("negative") << 0 << -1200 << -1 << 0;
-    QTest::newRow("miss clears a selection") << 9600 << 38400 << -1 << 0;
+    QTest::newRow("miss replaces a selection") << 9600 << 38400 << kExtra << 38400;
+    QTest::newRow("hit after a miss") << 38400 << 9600 << 3 << 9600;
 }
 
 void CommSettingsTest::showBaud() {
@@ -109,8 +135,10 @@ void CommSettingsTest::showBaud() {
     TCommSettingsForm form;
     if (before != 0) form.ShowBaud(before);
     form.ShowBaud(rate);
-    QCOMPARE(box(form, "BaudBox")->currentIndex(), index);
+    QCOMPARE(box(form, "BaudBox")->currentIndex(), index == kExtra ? 8 : index);
     QCOMPARE(form.ChosenBaud(), chosen);
+    QCOMPARE(box(form, "BaudBox")->count(), index == kExtra ? 9 : 8);
+    if (index == kExtra) QCOMPARE(box(form, "BaudBox")->itemText(8), QString::number(rate));
 }
 
 // The rate comes from a table by index, the text from the layout: the two
@@ -172,10 +200,21 @@ void CommSettingsTest::closing() {
     QCOMPARE(form.ChosenBaud(), 9600);
 }
 
+void CommSettingsTest::okKeepsAPortAndRateTheListsDoNotHold() {
+    TCommSettingsForm form;
+    form.ShowPort("/dev/serial/by-id/usb-no-such-adapter");
+    form.ShowBaud(38400);
+    const TModalResult got = run_modal(form, [](TForm& shown) { press_key(shown, Qt::Key_Return); });
+    QVERIFY(!modal_left_open());
+    QCOMPARE(got, mrOk);
+    QCOMPARE(chosen_port(form), QStringLiteral("/dev/serial/by-id/usb-no-such-adapter"));
+    QCOMPARE(form.ChosenBaud(), 38400);
+}
+
 void CommSettingsTest::okWithNothingChosenGivesEmptyPortAndRateZero() {
     TCommSettingsForm form;
-    form.ShowPort("COM9");
-    form.ShowBaud(38400);
+    form.ShowPort("");
+    form.ShowBaud(0);
     const TModalResult got = run_modal(form, [](TForm& shown) { press_key(shown, Qt::Key_Return); });
     QVERIFY(!modal_left_open());
     QCOMPARE(got, mrOk);
@@ -251,7 +290,7 @@ void CommSettingsTest::formAsStored() {
 
     for (const char* name : {"PortBox", "BaudBox"}) QVERIFY(!box(form, name)->isEditable());
     QStringList ports;
-    for (int i = 0; i < box(form, "PortBox")->count(); ++i) ports << box(form, "PortBox")->itemText(i);
+    for (int i = 0; i < 8; ++i) ports << box(form, "PortBox")->itemText(i);
     QCOMPARE(ports, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
 
     QVERIFY(form.Bevel1->Shape == TBevelShape::bsTopLine);

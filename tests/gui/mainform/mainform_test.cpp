@@ -116,6 +116,8 @@ private slots:
     void okWhileReadingRestartsOnTheChosenPort();
     void okWhileReadingWithAPortThatCannotOpen();
     void okWhileStoppedOnlyStoresTheChoice();
+    void okKeepsAPortAndRateTheListsDoNotHold_data();
+    void okKeepsAPortAndRateTheListsDoNotHold();
     void aboutDialogOpensAndCloses();
 
     void traceLinesReachTheMemoInOrder();
@@ -368,7 +370,7 @@ void MainFormTest::emptyPortIsReportedAndWrittenBack() {
 }
 
 // 38400 is not among the dialog's rates: the port runs at it all the same,
-// and the dialog shows no rate picked.
+// and the dialog shows it in an entry of its own after the listed rates.
 void MainFormTest::baudRateNotInTheDialogIsUsed() {
     WriteConfig("COM1", "38400", "1");
     Start();
@@ -384,7 +386,7 @@ void MainFormTest::baudRateNotInTheDialogIsUsed() {
     menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
     QCOMPARE(portIndex, 0);  // COM1
-    QCOMPARE(baudIndex, -1);
+    QCOMPARE(baudIndex, 8);
     Finish();
     QCOMPARE(Setting("BaudRate"), std::string("38400"));
 }
@@ -528,7 +530,8 @@ void MainFormTest::okWhileStoppedOnlyStoresTheChoice() {
     QCOMPARE(Boxes, QList<ShownBox>({message(kInUse)}));
 
     when_modal_shown([](QWidget* dialog) {
-        QCOMPARE(box_of(dialog, "PortBox")->currentIndex(), -1);
+        // The stored device path, in an entry of its own.
+        QCOMPARE(box_of(dialog, "PortBox")->currentText(), QString::fromStdString(missing_port_name()));
         box_of(dialog, "PortBox")->setCurrentIndex(2);  // COM3
         box_of(dialog, "BaudBox")->setCurrentIndex(0);  // 1200
         click(dialog, "BitBtn1");
@@ -546,6 +549,42 @@ void MainFormTest::okWhileStoppedOnlyStoresTheChoice() {
     Finish();
     QCOMPARE(Setting("Port"), std::string("COM3"));
     QCOMPARE(Setting("BaudRate"), std::string("1200"));
+}
+
+// A device path and a rate that the dialog's lists lack (the normal case for
+// a USB adapter on Linux) survive OK when the user changed nothing, and
+// survive a change of the other one: nothing of a working setting is lost.
+void MainFormTest::okKeepsAPortAndRateTheListsDoNotHold_data() {
+    QTest::addColumn<int>("baudPick");  // -1: left as shown
+    QTest::addColumn<QString>("baud");
+    QTest::newRow("nothing changed") << -1 << "38400";
+    QTest::newRow("only the rate changed") << 3 << "9600";
+}
+
+void MainFormTest::okKeepsAPortAndRateTheListsDoNotHold() {
+    QFETCH(int, baudPick);
+    QFETCH(QString, baud);
+    const QString path = QString::fromStdString(Device->SlavePath());
+    WriteConfig(path, "38400", "1");
+    Start();
+    QCOMPARE(Device->Read(1), as_bytes("\r"));
+
+    when_modal_shown([baudPick](QWidget* dialog) {
+        if (baudPick >= 0) box_of(dialog, "BaudBox")->setCurrentIndex(baudPick);
+        click(dialog, "BitBtn1");
+    });
+    menu_item("Settings1")->trigger();
+    QVERIFY(!modal_left_open());
+
+    // Reading goes on at the same device: it is woken twice again.
+    QCOMPARE(Device->Read(2), as_bytes("\r\r"));
+    QVERIFY(MainForm->Reader->CommPort.IsOpen());
+    QCOMPARE(QString::fromStdString(MainForm->Reader->CommPort.GetPortName()), path);
+    QCOMPARE(Device->LineRate(), baud.toUInt());
+    QVERIFY(Boxes.isEmpty());
+    Finish();
+    QCOMPARE(QString::fromStdString(Setting("Port")), path);
+    QCOMPARE(QString::fromStdString(Setting("BaudRate")), baud);
 }
 
 void MainFormTest::aboutDialogOpensAndCloses() {

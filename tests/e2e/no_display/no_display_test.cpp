@@ -1,0 +1,59 @@
+// Started outside a desktop session (no DISPLAY, or one nobody serves), the
+// program says on standard error that there is no X display, naming DISPLAY
+// and WAYLAND_DISPLAY, and ends with status 1 before Qt can abort it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct NoDisplay {
+    const char* name;
+    std::vector<std::string> environment;  // beside the caller's, without its displays
+    std::vector<std::string> said;         // parts of the message
+};
+
+std::ostream& operator<<(std::ostream& os, const NoDisplay& c) { return os << c.name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplay> {};
+
+TEST_P(NoDisplayTest, SaysSoAndEndsWithStatusOne) {
+    TempFolder folder;
+    std::vector<std::string> environment =
+        environment_without({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
+    environment.push_back("XDG_RUNTIME_DIR=" + folder.path());
+    for (const std::string& entry : GetParam().environment) environment.push_back(entry);
+    const std::string output = folder.path() + "/output";
+    ProgramProcess program({PENRELAY_BUILD_DIR "/penrelay"}, environment, output);
+
+    const auto ended = program.wait_exit(60s);
+    ASSERT_TRUE(ended) << "the program still runs without a display";
+    EXPECT_EQ(*ended, (ProgramExit{1, 0})) << describe(*ended);
+    std::stringstream said;
+    said << std::ifstream(output).rdbuf();
+    EXPECT_EQ(said.str().find("Reinstalling"), std::string::npos) << said.str();
+    for (const std::string& part : GetParam().said) EXPECT_NE(said.str().find(part), std::string::npos) << said.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, NoDisplayTest,
+    ::testing::Values(NoDisplay{"NothingSet", {}, {"penrelay: no X display", "DISPLAY is not set", "WAYLAND_DISPLAY"}},
+                      NoDisplay{"OnlyWayland",
+                                {"WAYLAND_DISPLAY=wayland-penrelay-test"},
+                                {"no X display", "DISPLAY is not set", "WAYLAND_DISPLAY (wayland-penrelay-test)"}},
+                      // A display number that no server on this machine has.
+                      NoDisplay{"NobodyServesIt",
+                                {"DISPLAY=:8723"},
+                                {"no X display", "cannot connect to DISPLAY :8723", "WAYLAND_DISPLAY is not set"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
