@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Qt-free part of Penrelay for Windows with MinGW-w64 and runs its
-# tests under Wine. Says SKIPPED, and why, where the tools are missing.
+# tests under Wine, with Wine's desktop on one private X server (Xvfb) for
+# the whole run. Says SKIPPED, and why, where the tools are missing.
 #
 #   tools/test-wine.sh BUILD_DIR [JOBS]
 set -euo pipefail
@@ -25,8 +26,37 @@ if ! command -v socat >/dev/null; then
   echo "test-wine: note: no socat, so the serial tests under Wine will be reported as skipped"
 fi
 
+prefix=$(cd "$build" && pwd)/wine/prefix
+# Wine's desktop keeps the display it started on: a server left from an
+# earlier run must not serve this one.
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+
+# One X server for every test of the run: -noreset keeps the pointer where
+# the tests put it when clients come and go; Xvfb picks a free display
+# itself (-displayfd). The tests that use it take turns (RESOURCE_LOCK
+# desktop_pointer); the others run beside them.
+xvfb_pid=
+stop_x_server() {
+  [ -z "$xvfb_pid" ] && return
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_x_server EXIT
+if command -v Xvfb >/dev/null; then
+  exec 5< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1280x1024x24 2>"$build/xvfb.log")
+  xvfb_pid=$!
+  if read -r -t 60 -u 5 number; then
+    export PENRELAY_WINE_DISPLAY=:$number
+  else
+    echo "test-wine: note: Xvfb did not start (see $build/xvfb.log)," \
+      "so the tests of windows will be reported as skipped"
+  fi
+else
+  echo "test-wine: note: no Xvfb, so the tests of windows under Wine will be reported as skipped"
+fi
+
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" || status=$?
 # The wineserver would linger for a while after the last test; end it now.
-WINEPREFIX=$(cd "$build" && pwd)/wine/prefix wineserver -k 2>/dev/null || true
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 exit $status

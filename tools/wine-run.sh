@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the cross build under Wine, headless, for ctest
-# and for GoogleTest's test discovery (CMAKE_CROSSCOMPILING_EMULATOR).
+# Runs a Windows program of the cross build under Wine, for ctest and for
+# GoogleTest's test discovery (CMAKE_CROSSCOMPILING_EMULATOR).
 #
 #   wine-run.sh --dir DIR PROGRAM.exe [ARGUMENTS...]
 #   wine-run.sh --dir DIR --prepare      (only make the prefix)
@@ -16,6 +16,15 @@
 # and tells the program which pairs it has, program's side first:
 # PENRELAY_WINE_PORT_PAIRS="COM1:COM2 COM3:COM4". Without socat nothing is
 # set and the serial tests say that they are skipped.
+#
+# Display: Wine's X11 driver on the X server named by PENRELAY_WINE_DISPLAY
+# (tools/test-wine.sh starts a private Xvfb for the whole run), so that its
+# windows are X windows that X tools find and XTEST input reaches; without
+# it, Wine's null driver (no windows to see). The prefix asks for "x11,null":
+# the X11 driver where a display opens, else the null one. With a display
+# each run also gets an X agent (tools/wine-x-agent.sh) through which the
+# program runs xdotool and the like on the host, named in
+# PENRELAY_WINE_X_AGENT (a Windows path).
 #
 # The exit status is the program's (77 is a skipped test).
 set -euo pipefail
@@ -39,9 +48,8 @@ export WINEPREFIX=$dir/prefix
 export WINEDEBUG=-all
 # No Mono or Gecko installer, no menu entries or file associations on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Headless: Wine's null display driver is set in the prefix; make sure no X or
-# Wayland display of the caller is used either.
-export DISPLAY=
+# Never the caller's own X or Wayland display: only the run's private one.
+export DISPLAY=${PENRELAY_WINE_DISPLAY:-}
 unset WAYLAND_DISPLAY
 
 port_groups=4
@@ -63,7 +71,7 @@ make_prefix() {
   start_server || true
   wineboot --init 8>&-
   local reg=(wine reg add)
-  "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 8>&-
+  "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f 8>&-
   "${reg[@]}" 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 8>&-
   local n
   for n in $(seq 1 $((port_groups * 4))); do
@@ -72,12 +80,12 @@ make_prefix() {
   # The port mapping and the driver take effect when Wine next starts.
   wineserver -k || true
   wineserver -w || true
-  touch "$WINEPREFIX/.penrelay-ready-com16"
+  touch "$WINEPREFIX/.penrelay-ready-x11"
 }
 
 {
   flock 8
-  if [ ! -e "$WINEPREFIX/.penrelay-ready-com16" ]; then
+  if [ ! -e "$WINEPREFIX/.penrelay-ready-x11" ]; then
     make_prefix >>"$dir/wineboot.log" 2>&1 </dev/null || {
       echo "wine-run: could not make the Wine prefix $WINEPREFIX (see $dir/wineboot.log)" >&2
       exit 1
@@ -105,12 +113,15 @@ make_prefix() {
 program_pid=
 socat_pids=()
 holder_pid=
+agent_pid=
+agent_dir=
 cleanup() {
   local pid
-  for pid in $program_pid $holder_pid "${socat_pids[@]}"; do
+  for pid in $program_pid $holder_pid $agent_pid "${socat_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  [ -z "$agent_dir" ] || rm -rf "$agent_dir"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
@@ -168,6 +179,17 @@ if command -v socat >/dev/null; then
   else
     echo "wine-run: socat made no ptys (see $dir/socat.log); serial tests will skip" >&2
   fi
+fi
+
+# X tools on the host for the program, on the run's X server.
+if [ -n "$DISPLAY" ]; then
+  mkdir -p "$dir/x-agents"
+  agent_dir=$(mktemp -d "$dir/x-agents/run.XXXXXX")
+  mkfifo "$agent_dir/requests" "$agent_dir/replies"
+  bash "$(dirname "$0")/wine-x-agent.sh" "$agent_dir" </dev/null >>"$dir/x-agent.log" 2>&1 9>&- &
+  agent_pid=$!
+  # Z: is the prefix's drive for the host's root.
+  export PENRELAY_WINE_X_AGENT="Z:${agent_dir//\//\\}"
 fi
 
 # Under parallel load Wine now and then ends with status 1 before the

@@ -3,100 +3,15 @@
 // its input cannot block us.
 #include "run_process.h"
 
-#include "platform/platform.h"
+#include "child_process_win32.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
-std::string system_message(const char* what) {
-    return std::string(what) + ": error " + std::to_string(GetLastError());
-}
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { close(); }
-    HANDLE get() const { return h_; }
-    HANDLE* out() { return &h_; }
-    void close() {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
-// Our end of a pipe stays private; the child's end is inherited.
-void make_pipe(Handle& readEnd, Handle& writeEnd, bool childReads) {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (!CreatePipe(readEnd.out(), writeEnd.out(), &inherit, 0)) throw std::runtime_error(system_message("CreatePipe"));
-    HANDLE ours = childReads ? writeEnd.get() : readEnd.get();
-    if (!SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0))
-        throw std::runtime_error(system_message("SetHandleInformation"));
-}
-
-// One argument quoted so that the child's C runtime splits the command line
-// back into the same argv (backslashes count only before a quote).
-void append_quoted(std::string& line, const std::string& arg) {
-    if (!line.empty()) line += ' ';
-    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
-        line += arg;
-        return;
-    }
-    line += '"';
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') line.append(backslashes * 2 + 1, '\\');
-        else line.append(backslashes, '\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
-}
-
-// This process's environment with extraEnv's entries added; an entry names a
-// variable that it replaces.
-std::string environment_block(const std::vector<std::string>& extraEnv) {
-    std::map<std::string, std::string> vars;
-    auto put = [&](const std::string& entry) {
-        const std::size_t eq = entry.find('=', 1);  // "=C:=C:\\" entries start with '='
-        vars[entry.substr(0, eq)] = entry;
-    };
-    if (char* block = GetEnvironmentStringsA()) {
-        for (const char* e = block; *e != '\0'; e += std::strlen(e) + 1) put(e);
-        FreeEnvironmentStringsA(block);
-    }
-    for (const auto& e : extraEnv) put(e);
-    std::string result;
-    for (const auto& [name, entry] : vars) {
-        result += entry;
-        result += '\0';
-    }
-    result += '\0';
-    return result;
-}
-
-// Under Wine the desktop process starts with the first program that uses
-// windows, after a moment without one, and keeps that program's Unix
-// descriptors: started by a child, it would hold the child's end of our
-// pipes, and our reads would never see their end. Connecting this process to
-// the desktop first starts it here if needed and keeps it running while we
-// do. (On Windows this only looks the desktop up.)
-void keep_desktop_from_children() { GetDesktopWindow(); }
+using namespace child_process;
 
 void drain(HANDLE pipe, std::string& into) {
     char buffer[4096];
@@ -114,8 +29,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     make_pipe(outRead, outWrite, false);
     make_pipe(errRead, errWrite, false);
 
-    std::string commandLine;
-    for (const auto& a : argv) append_quoted(commandLine, a);
+    std::string commandLine = command_line(argv);
     std::string environment = environment_block(extraEnv);
 
     STARTUPINFOA startup{};
