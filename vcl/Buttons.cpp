@@ -1,6 +1,6 @@
 #include "vcl/Buttons.h"
 
-void TBitBtn::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateBitBtn(*this, parent); }
+void TBitBtn::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateBitBtn(*this, parent); }
 
 void TBitBtn::SetKind(TBitBtnKind kind) {
     ButtonKind = kind;

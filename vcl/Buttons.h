@@ -12,7 +12,7 @@ class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TForm* form) : TButton(form) {}
     const char* ClassName() const override { return "TBitBtn"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     void SetKind(TBitBtnKind kind);
     TBitBtnKind Kind() const { return ButtonKind; }

@@ -59,7 +59,7 @@ public:
     void AdjustSizeFromWindow(int width, int height);
     // Makes the control's window; the form calls it once, after building
     // every component from its stored layout.
-    virtual void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) = 0;
+    virtual void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) = 0;
     TPeer* Peer() const { return Window.get(); }
 
 protected:

@@ -1,5 +1,5 @@
 #include "vcl/ExtCtrls.h"
 
-void TImage::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateImage(*this, parent); }
+void TImage::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateImage(*this, parent); }
 
-void TBevel::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateBevel(*this, parent); }
+void TBevel::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateBevel(*this, parent); }

@@ -17,7 +17,7 @@ class TImage : public TControl {
 public:
     explicit TImage(TForm* form) : TControl(form) {}
     const char* ClassName() const override { return "TImage"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     TPictureData Picture;
 };
@@ -31,7 +31,7 @@ class TBevel : public TControl {
 public:
     explicit TBevel(TForm* form) : TControl(form) {}
     const char* ClassName() const override { return "TBevel"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     TBevelShape Shape = TBevelShape::bsBox;
     TBevelStyle Style = TBevelStyle::bsLowered;

@@ -102,7 +102,7 @@ TForm::TForm(const TFormLayout& layout, TComponent* owner)
     TWidgetSet& widgets = WidgetSet();
     Window = widgets.CreateForm(*this);
     for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<TControl*>(Components(i))) control->CreateWindow(widgets, *Window);
+        if (auto* control = dynamic_cast<TControl*>(Components(i))) control->CreateHandle(widgets, *Window);
     if (Menu != nullptr) MenuWindow = widgets.CreateMainMenu(*Menu, *Window);
     Window->Changed(TChange::TabOrder);
 }

@@ -4,9 +4,9 @@
 
 #include "vcl/Forms.h"
 
-void TLabel::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateLabel(*this, parent); }
+void TLabel::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateLabel(*this, parent); }
 
-void TButton::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateButton(*this, parent); }
+void TButton::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateButton(*this, parent); }
 
 void TButton::Click() {
     if (ModalResult != mrNone && Parent() != nullptr) Parent()->ModalResult = ModalResult;
@@ -20,7 +20,7 @@ TComboBox::TComboBox(TForm* form) : TControl(form) {
     };
 }
 
-void TComboBox::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateComboBox(*this, parent); }
+void TComboBox::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateComboBox(*this, parent); }
 
 void TComboBox::SetItemIndex(const int& index) {
     const int chosen = index >= 0 && index < Items.Count() ? index : -1;
@@ -42,9 +42,9 @@ TMemo::TMemo(TForm* form) : TControl(form) {
     Lines.OnChange = [this] { Changed(TChange::Lines); };
 }
 
-void TMemo::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateMemo(*this, parent); }
+void TMemo::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateMemo(*this, parent); }
 
-void TScrollBar::CreateWindow(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateScrollBar(*this, parent); }
+void TScrollBar::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateScrollBar(*this, parent); }
 
 void TScrollBar::SetPosition(const int& value) { Move(value, true); }
 

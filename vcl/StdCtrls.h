@@ -19,7 +19,7 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TForm* form) : TControl(form) {}
     const char* ClassName() const override { return "TLabel"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     bool AutoSize = true;
 };
@@ -31,7 +31,7 @@ class TButton : public TControl {
 public:
     explicit TButton(TForm* form) : TControl(form) {}
     const char* ClassName() const override { return "TButton"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
     void Click() override;
 
     bool Default = false;
@@ -47,7 +47,7 @@ class TComboBox : public TControl {
 public:
     explicit TComboBox(TForm* form);
     const char* ClassName() const override { return "TComboBox"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     // -1: none selected. An index outside the entries selects none.
     void SetItemIndex(const int& index);
@@ -69,7 +69,7 @@ class TMemo : public TControl {
 public:
     explicit TMemo(TForm* form);
     const char* ClassName() const override { return "TMemo"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     TStrings Lines;
 };
@@ -85,7 +85,7 @@ class TScrollBar : public TControl {
 public:
     explicit TScrollBar(TForm* form) : TControl(form) {}
     const char* ClassName() const override { return "TScrollBar"; }
-    void CreateWindow(TWidgetSet& widgets, TFormPeer& parent) override;
+    void CreateHandle(TWidgetSet& widgets, TFormPeer& parent) override;
 
     void SetPosition(const int& value);
     void SetMin(const int& value);

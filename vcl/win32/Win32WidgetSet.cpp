@@ -1,0 +1,102 @@
+#include "vcl/win32/Win32WidgetSet.h"
+
+#include <commctrl.h>
+
+#include "vcl/TThread.h"
+#include "vcl/win32/ComApartment.h"
+#include "vcl/win32/Win32Fonts.h"
+#include "vcl/win32/Win32Glyphs.h"
+#include "vcl/win32/Win32MessageLoop.h"
+
+TWidgetSet& WidgetSet() { return vcl_win32::win32_widget_set(); }
+
+namespace vcl_win32 {
+
+namespace {
+
+constexpr const char* kWakeupClass = "PenrelayWakeup";
+constexpr UINT kSynchronize = WM_APP + 1;
+
+HWND wakeup_window = nullptr;
+
+// The window that TThread::Queue wakes: a message-only window, so that the
+// work runs from every message loop of the thread, modal ones and message
+// boxes' included.
+LRESULT CALLBACK wakeup_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == kSynchronize) {
+        TThread::CheckSynchronize();
+        return 0;
+    }
+    return DefWindowProcA(window, message, w, l);
+}
+
+void post_wakeup() {
+    if (wakeup_window != nullptr) PostMessageA(wakeup_window, kSynchronize, 0, 0);
+}
+
+HWND make_wakeup_window() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &wakeup_procedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kWakeupClass;
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, kWakeupClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+}  // namespace
+
+Win32WidgetSet& win32_widget_set() {
+    static Win32WidgetSet widgets;
+    return widgets;
+}
+
+Win32Form& form_window(TFormPeer& peer) { return dynamic_cast<Win32Form&>(peer); }
+
+Win32WidgetSet::Win32WidgetSet() = default;
+Win32WidgetSet::~Win32WidgetSet() = default;
+
+void Win32WidgetSet::Initialize(int&, char**) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The Imaging Component decodes the pictures on this thread.
+    if (!Com) Com = std::make_unique<ComApartment>();
+    if (Wakeup == nullptr) Wakeup = wakeup_window = make_wakeup_window();
+    TThread::SetWakeMainThread(&post_wakeup);
+    TerminateAsked = false;
+}
+
+void Win32WidgetSet::Finalize() {
+    TThread::SetWakeMainThread(nullptr);
+    if (Wakeup != nullptr) DestroyWindow(Wakeup);
+    Wakeup = wakeup_window = nullptr;
+    delete_glyphs();
+    delete_fonts();
+    Com.reset();
+}
+
+// The windows take MAINICON from the executable's resources.
+void Win32WidgetSet::SetApplicationIcon(const TPictureData&) {}
+
+void Win32WidgetSet::WatchCloseRequests(void (*onRequest)()) { CloseRequested = onRequest; }
+
+void Win32WidgetSet::RunMessageLoop() {
+    run_messages_until([this] { return TerminateAsked; });
+    TerminateAsked = false;
+}
+
+void Win32WidgetSet::Terminate() {
+    TerminateAsked = true;
+    if (Wakeup != nullptr) PostMessageA(Wakeup, WM_NULL, 0, 0);
+}
+
+void Win32WidgetSet::WakeMainThread() { post_wakeup(); }
+
+std::unique_ptr<TFormPeer> Win32WidgetSet::CreateForm(TForm& form) { return std::make_unique<Win32Form>(form); }
+
+void session_ending() {
+    Win32WidgetSet& widgets = win32_widget_set();
+    if (widgets.CloseRequested != nullptr) widgets.CloseRequested();
+}
+
+}  // namespace vcl_win32
