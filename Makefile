@@ -14,7 +14,7 @@ export LSAN_OPTIONS  = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS  = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine bench install demo clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine bench install deb demo clean
 
 all: build
 
@@ -67,10 +67,16 @@ bench: deps
 # A value as one shell word, whatever it holds (spaces, quotes).
 shell_word = '$(subst ','\'',$(1))'
 
-# The program and its tools under PREFIX (bin/, share/, lib/udev/rules.d/);
-# DESTDIR, when set, stages them below it. README.md says what comes next.
+# The program and its tools under PREFIX (bin/, share/, lib/udev/rules.d/),
+# from the Release build and stripped; DESTDIR, when set, stages them below
+# it. README.md says what comes next.
 install: build
-	cmake --install $(BUILD) --prefix $(call shell_word,$(PREFIX))
+	cmake --install $(BUILD) --prefix $(call shell_word,$(PREFIX)) --strip
+
+# The Debian package of the Release build: dist/penrelay_VERSION_ARCH.deb.
+DIST ?= dist
+deb: build
+	bash tools/make-deb.sh $(BUILD) $(call shell_word,$(DIST))
 
 # penrelay-sim draws FIGURE with the pointer of this desktop through a copy
 # of the program in a temporary folder; closing its window ends the demo.

@@ -1,6 +1,7 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts under the
 # prefix: the program and its two tools in bin/, and on Linux the desktop
-# entry, the icon and the udev rule for /dev/uinput.
+# entry, the icon at every size of the icon theme and scalable, the AppStream
+# metadata, the udev rule for /dev/uinput, the manual pages and the licence.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -16,8 +17,18 @@ foreach(program IN ITEMS penrelay penrelay-trace penrelay-sim)
 endforeach()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET penrelay)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/penrelay.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+  set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/penrelay.png DESTINATION ${icons}/32x32/apps)
+  foreach(size IN ITEMS 48x48 64x64 128x128 256x256)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/${size}/penrelay.png DESTINATION ${icons}/${size}/apps)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/scalable/penrelay.svg DESTINATION ${icons}/scalable/apps)
+  # Named after the component it describes, as AppStream wants.
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/penrelay.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.penrelay.penrelay.metainfo.xml)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/penrelay.1 ${PROJECT_SOURCE_DIR}/docs/man/penrelay-trace.1
+    ${PROJECT_SOURCE_DIR}/docs/man/penrelay-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/resources/70-penrelay-uinput.rules
     DESTINATION ${PENRELAY_UDEV_RULES_DIR})
   # The entry starts the program by its full path, so that it works for any

@@ -1,7 +1,7 @@
 // `cmake --install` of this build tree into a temporary prefix: the program
-// and its tools, the desktop entry, the icon and the udev rule land where a
-// desktop finds them, and the installed program starts under Xvfb with its
-// settings file beside it.
+// and its tools, the desktop entry, the icons, the metadata, the manual
+// pages and the udev rule land where a desktop finds them, and the installed
+// program starts under Xvfb with its settings file beside it.
 #include "e2e_test.h"
 
 #include "run_process.h"
@@ -29,6 +29,16 @@ const std::set<std::string> InstalledFiles = {
     "bin/penrelay-sim",
     "share/applications/penrelay.desktop",
     "share/icons/hicolor/32x32/apps/penrelay.png",
+    "share/icons/hicolor/48x48/apps/penrelay.png",
+    "share/icons/hicolor/64x64/apps/penrelay.png",
+    "share/icons/hicolor/128x128/apps/penrelay.png",
+    "share/icons/hicolor/256x256/apps/penrelay.png",
+    "share/icons/hicolor/scalable/apps/penrelay.svg",
+    "share/metainfo/org.penrelay.penrelay.metainfo.xml",
+    "share/man/man1/penrelay.1",
+    "share/man/man1/penrelay-trace.1",
+    "share/man/man1/penrelay-sim.1",
+    "share/doc/penrelay/copyright",
     "lib/udev/rules.d/70-penrelay-uinput.rules",
 };
 const std::set<std::string> Programs = {"bin/penrelay", "bin/penrelay-trace", "bin/penrelay-sim"};
@@ -84,11 +94,16 @@ TEST_F(InstallTest, PutsTheProgramsTheEntryTheIconAndTheRuleUnderThePrefix) {
     EXPECT_EQ(desktop_value(entry, "Icon"), "penrelay");
     EXPECT_EQ(desktop_value(entry, "Type"), "Application");
 
-    // A 32 by 32 PNG, as its folder says: the signature, then IHDR's size.
-    const std::string icon = file_text(prefix_ + "/share/icons/hicolor/32x32/apps/penrelay.png");
-    ASSERT_GE(icon.size(), 24u);
-    EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x20\0\0\0\x20", 8));
+    // PNGs of the size their folders say: the signature, then IHDR's size.
+    for (const unsigned size : {32u, 48u, 64u, 128u, 256u}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string icon = file_text(prefix_ + "/share/icons/hicolor/" + name + "/apps/penrelay.png");
+        ASSERT_GE(icon.size(), 24u) << name;
+        EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+        const std::string side{'\0', '\0', char(size >> 8), char(size & 0xFF)};
+        EXPECT_EQ(icon.substr(16, 8), side + side) << name;
+    }
+    EXPECT_NE(file_text(prefix_ + "/share/icons/hicolor/scalable/apps/penrelay.svg").find("<svg"), std::string::npos);
 }
 
 // The rule lets the logged-in user reach /dev/uinput and nothing more: no
@@ -216,20 +231,8 @@ TEST_F(InstalledProgram, StartsShowsItsWindowAndEndsOnSigterm) {
     ASSERT_EQ(woken, Bytes{0x0D}) << "the device received no carriage return\n" << file_text(log);
     device.ReleaseSlave();
 
-    XConnection x(display());
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    bool shown = false;
-    while (!shown && copy.running() && std::chrono::steady_clock::now() < deadline) {
-        const auto windows = x.mapped_windows_titled(ProgramTitle);
-        shown = std::any_of(windows.begin(), windows.end(), [](const auto& w) { return w.type == MainWindowType; });
-        if (!shown) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(shown) << "no main window was mapped\n" << file_text(log);
-
-    copy.send_signal(SIGTERM);
-    const std::optional<ProgramExit> ended = copy.wait_exit(60s);
-    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended) << "\n" << file_text(log);
+    ASSERT_TRUE(main_window_shown(display(), copy)) << file_text(log);
+    ASSERT_TRUE(ends_cleanly_on_sigterm(copy)) << file_text(log);
     const auto values = config_values(file_text(settings));
     EXPECT_EQ(values, (std::map<std::string, std::string>{
                           {"Port", device.SlavePath()}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));

@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,28 @@ std::string hex_bytes(const Bytes& bytes) {
 }
 
 }  // namespace
+
+::testing::AssertionResult main_window_shown(const std::string& display, ProgramProcess& program,
+                                             std::chrono::milliseconds patience) {
+    XConnection x(display);
+    const auto deadline = Clock::now() + patience;
+    while (program.running()) {
+        for (const XWindowInfo& w : x.mapped_windows_titled(ProgramTitle))
+            if (w.type == MainWindowType) return ::testing::AssertionSuccess();
+        if (Clock::now() > deadline) return ::testing::AssertionFailure() << "no main window was mapped";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ::testing::AssertionFailure() << "the program ended (" << describe(*program.exit())
+                                         << ") without showing its main window";
+}
+
+::testing::AssertionResult ends_cleanly_on_sigterm(ProgramProcess& program, std::chrono::milliseconds patience) {
+    program.send_signal(SIGTERM);
+    const std::optional<ProgramExit> ended = program.wait_exit(patience);
+    if (!ended) return ::testing::AssertionFailure() << "the program did not end on SIGTERM";
+    if (*ended != ProgramExit{0, 0}) return ::testing::AssertionFailure() << "it ended with " << describe(*ended);
+    return ::testing::AssertionSuccess();
+}
 
 std::map<std::string, std::string> config_values(const std::string& text) {
     std::map<std::string, std::string> values;

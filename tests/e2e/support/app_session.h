@@ -30,6 +30,15 @@ inline constexpr char ProgramTitle[] = "Penrelay";
 inline constexpr char MainWindowType[] = "_NET_WM_WINDOW_TYPE_NORMAL";
 inline constexpr char MessageBoxType[] = "_NET_WM_WINDOW_TYPE_DIALOG";
 
+// Waits until `program` has mapped its main window on `display`; fails at
+// once when the program ends first. For programs started without a session.
+::testing::AssertionResult main_window_shown(const std::string& display, ProgramProcess& program,
+                                             std::chrono::milliseconds patience = std::chrono::seconds(60));
+
+// Sends SIGTERM and waits for the program to end with status 0.
+::testing::AssertionResult ends_cleanly_on_sigterm(ProgramProcess& program,
+                                                   std::chrono::milliseconds patience = std::chrono::seconds(60));
+
 // A settings file with the section the program reads, as a user would write it.
 std::string config_file_text(const std::string& port, const std::string& baudRate, const std::string& scalingFactor);
 

@@ -1,0 +1,148 @@
+// The package installed on this machine (dpkg -i, as root), the installed
+// /usr/bin/penrelay started under Xvfb by an unprivileged user, who may not
+// write in /usr/bin, so that its settings go to that user's own folder, and
+// the package removed again (dpkg -r), leaving nothing of it behind.
+#include "e2e_test.h"
+#include "package_contents.h"
+#include "run_process.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The unprivileged user who runs the installed program: nobody.
+constexpr uid_t kNobodyUid = 65534;
+
+// The lock every apt and dpkg run of ours takes (common to the developers of
+// this machine), held while the package is installed here.
+class PackageLock {
+public:
+    PackageLock() : fd_(::open("/tmp/penrelay-apt.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~PackageLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PackageLock(const PackageLock&) = delete;
+    PackageLock& operator=(const PackageLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool package_installed() {
+    const ProcessResult status = run_process({"/bin/sh", "-c", "dpkg-query -W -f='${Status}' penrelay 2>/dev/null"});
+    return status.out.find("ok installed") != std::string::npos;
+}
+
+// A folder of the test's that user 65534 owns, with the mode asked.
+void give_to_nobody(const std::string& path, mode_t mode) {
+    ASSERT_EQ(::chown(path.c_str(), kNobodyUid, kNobodyUid), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class InstalledPackage : public XvfbTest {
+protected:
+    void SetUp() override {
+        XvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (::geteuid() != 0) GTEST_SKIP() << "installing the package needs root";
+        for (const char* tool : {"dpkg", "setpriv", "man"})
+            if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        dpkg_ = *program_on_path("dpkg");
+        lock_ = std::make_unique<PackageLock>();
+        if (package_installed())
+            GTEST_SKIP() << "a penrelay package is installed here already; it is left as it is";
+        std::string error;
+        for (const PackagedFile& file : packaged_files(built_package(), error))
+            if (!file.mode.starts_with("d")) files_.push_back(file.path);
+        ASSERT_FALSE(files_.empty()) << error;
+        const ProcessResult installed = run_process({dpkg_, "--install", built_package()});
+        installed_ = true;
+        ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
+    }
+
+    void TearDown() override {
+        if (installed_ && package_installed()) run_process({dpkg_, "--remove", "penrelay"});
+        lock_.reset();
+    }
+
+    std::vector<std::string> files_;
+    std::string dpkg_;
+    bool installed_ = false;
+
+private:
+    std::unique_ptr<PackageLock> lock_;
+};
+
+TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithoutATrace) {
+    for (const std::string& file : files_) EXPECT_TRUE(fs::exists(file)) << file << " was not installed";
+    const ProcessResult manual = run_process({*program_on_path("man"), "-w", "penrelay-trace"});
+    EXPECT_EQ(manual.out, "/usr/share/man/man1/penrelay-trace.1.gz\n") << manual.err;
+
+    // The user's home and runtime folder; the rest of the temporary folder
+    // only needs to be passable.
+    TempFolder top;
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    const std::string home = top.file("home");
+    const std::string runtime = top.file("runtime");
+    fs::create_directory(home);
+    fs::create_directory(runtime);
+    ASSERT_NO_FATAL_FAILURE(give_to_nobody(home, 0755));
+    ASSERT_NO_FATAL_FAILURE(give_to_nobody(runtime, 0700));
+    PtyPair device;
+    ASSERT_NO_FATAL_FAILURE(give_to_nobody(device.SlavePath(), 0600));
+
+    // Nothing names a settings file: the program starts from its defaults,
+    // whose port COM1 is pointed at the pty.
+    std::vector<std::string> environment =
+        environment_without({"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                             "HOME", "PENRELAY_POINTER", "QT_QPA_PLATFORM", "PENRELAY_COM1", "USER", "LOGNAME"});
+    environment.insert(environment.end(), {"DISPLAY=" + display(), "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime,
+                                           "PENRELAY_POINTER=xtest", "QT_QPA_PLATFORM=xcb",
+                                           "PENRELAY_COM1=" + device.SlavePath(), "USER=nobody"});
+    const std::string log = top.file("output.log");
+    ProgramProcess program({*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
+                            "/usr/bin/penrelay"},
+                           environment, log);
+    ASSERT_EQ(device.Read(1, 60s), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
+    device.ReleaseSlave();
+
+    ASSERT_TRUE(main_window_shown(display(), program)) << read_text_file(log);
+    ASSERT_TRUE(ends_cleanly_on_sigterm(program)) << read_text_file(log);
+
+    // The settings went to the user's folder, made for them alone.
+    const std::string settings = home + "/.config/penrelay/penrelay.INI";
+    ASSERT_TRUE(fs::exists(settings)) << read_text_file(log);
+    EXPECT_EQ(config_values(read_text_file(settings)),
+              (std::map<std::string, std::string>{{"Port", "COM1"}, {"BaudRate", "57600"}, {"ScalingFactor", "1"}}));
+    EXPECT_EQ(stat_of(settings).st_uid, kNobodyUid);
+    for (const std::string& folder : {home + "/.config", home + "/.config/penrelay"}) {
+        EXPECT_EQ(stat_of(folder).st_mode & 0777, 0700u) << folder;
+        EXPECT_EQ(stat_of(folder).st_uid, kNobodyUid) << folder;
+    }
+    EXPECT_FALSE(fs::exists("/usr/bin/penrelay.INI"));
+
+    const ProcessResult removed = run_process({dpkg_, "--remove", "penrelay"});
+    ASSERT_EQ(removed.exitStatus, 0) << removed.out << removed.err;
+    EXPECT_FALSE(package_installed());
+    for (const std::string& file : files_) EXPECT_FALSE(fs::exists(file)) << file << " was left behind";
+    for (const char* folder : {"/usr/share/doc/penrelay"})
+        EXPECT_FALSE(fs::exists(folder)) << folder << " was left behind";
+    EXPECT_FALSE(fs::exists("/usr/bin/penrelay.INI"));
+}
+
+}  // namespace
