@@ -60,9 +60,15 @@ test-fuzz: deps
 test-wine: deps
 	bash tools/test-wine.sh $(BUILD)-win $(JOBS)
 
-bench: deps
+# Every benchmark group, or only those named in BENCH (e.g. BENCH=app);
+# BENCHMARKS.md keeps the sections of the groups not run. SOAK_SECONDS sets
+# the length of the whole-program soak (600).
+BENCH        ?=
+SOAK_SECONDS ?= 600
+bench:
+	bash tools/install-deps.sh --bench
 	$(call tree,$(BUILD)-bench,-DCMAKE_BUILD_TYPE=Release -DPENRELAY_BENCH=ON)
-	bash bench/run.sh $(BUILD)-bench
+	SOAK_SECONDS=$(SOAK_SECONDS) BENCH_WIN_BUILD=$(CURDIR)/$(BUILD)-win bash bench/run.sh $(BUILD)-bench $(BENCH)
 
 # A value as one shell word, whatever it holds (spaces, quotes).
 shell_word = '$(subst ','\'',$(1))'

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Penrelay need.
 # Safe to run again: apt-get skips what is already there.
+#
+#   tools/install-deps.sh [--bench]
+#
+# --bench adds what only the benchmarks use (make bench): the X.Org server
+# with its dummy video and serial mouse drivers, and XInput 2's headers.
 set -euo pipefail
 
 packages=(
@@ -21,6 +26,10 @@ packages=(
   fonts-dejavu-core fontconfig
   fonts-liberation2   # metric-compatible stand-in for the forms' Windows sans fonts
 )
+
+if [ "${1:-}" = --bench ]; then
+  packages+=(xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-mouse libxi-dev)
+fi
 
 if [ "${PENRELAY_WITH_WINE:-1}" = 1 ]; then
   # the Windows build of the portable core and its run under Wine

@@ -35,16 +35,16 @@ std::string find_on_path(const std::string& program) {
     return {};
 }
 
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 int remaining_ms(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads what Xvfb writes to its -displayfd: the display number and a newline.
-// Empty when it closes the pipe first (it failed) or the deadline passes.
-std::string read_display_number(int fd, Clock::time_point deadline, std::string& why) {
+// Reads what the server writes to its -displayfd: the display number and a
+// newline. Empty when it closes the pipe first (it failed) or the deadline passes.
+std::string read_display_number(int fd, Clock::time_point deadline, const std::string& server, std::string& why) {
     std::string text;
     while (text.find('\n') == std::string::npos) {
         pollfd p{fd, POLLIN, 0};
@@ -55,14 +55,14 @@ std::string read_display_number(int fd, Clock::time_point deadline, std::string&
             return {};
         }
         if (ready == 0) {
-            why = "Xvfb did not report its display in time";
+            why = server + " did not report its display in time";
             return {};
         }
         char buffer[32];
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            why = "Xvfb ended before it reported its display";
+            why = server + " ended before it reported its display";
             return {};
         }
         text.append(buffer, static_cast<std::size_t>(got));
@@ -87,7 +87,7 @@ bool XvfbServer::installed() { return !find_on_path("Xvfb").empty(); }
 bool XvfbServer::fail(const std::string& why) {
     error_ = why;
     const std::string tail = log_tail();
-    if (!tail.empty()) error_ += "\nXvfb said:\n" + tail;
+    if (!tail.empty()) error_ += "\n" + name_ + " said:\n" + tail;
     stop();
     return false;
 }
@@ -105,19 +105,29 @@ std::string XvfbServer::log_tail() const {
 }
 
 bool XvfbServer::start(const std::string& screen, const std::vector<std::string>& moreOptions) {
+    const std::string program = find_on_path("Xvfb");
+    if (program.empty()) {
+        stop();
+        return fail("Xvfb is not installed (not found on PATH)");
+    }
+    std::vector<std::string> options = {"-screen", "0", screen};
+    options.insert(options.end(), moreOptions.begin(), moreOptions.end());
+    return start_server(program, options);
+}
+
+bool XvfbServer::start_server(const std::string& program, const std::vector<std::string>& options) {
     stop();
     error_.clear();
-    const std::string program = find_on_path("Xvfb");
-    if (program.empty()) return fail("Xvfb is not installed (not found on PATH)");
+    name_ = program.substr(program.rfind('/') + 1);
 
     char logPath[] = "/tmp/penrelay-xvfb-log-XXXXXX";
     log_ = ::mkostemp(logPath, O_CLOEXEC);
-    if (log_ < 0) return fail(errno_text("cannot create a log file for Xvfb"));
+    if (log_ < 0) return fail(errno_text("cannot create a log file for " + name_));
     ::unlink(logPath);
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     int ready[2];
     if (devNull < 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
-        const std::string why = errno_text("cannot prepare Xvfb's descriptors");
+        const std::string why = errno_text("cannot prepare " + name_ + "'s descriptors");
         if (devNull >= 0) ::close(devNull);
         return fail(why);
     }
@@ -125,9 +135,8 @@ bool XvfbServer::start(const std::string& screen, const std::vector<std::string>
     // Everything the child needs is made before fork: after it, only
     // async-signal-safe calls.
     const std::string readyFd = std::to_string(ready[1]);
-    std::vector<std::string> args = {program, "-displayfd", readyFd, "-noreset", "-nolisten", "tcp",
-                                     "-screen", "0",          screen};
-    args.insert(args.end(), moreOptions.begin(), moreOptions.end());
+    std::vector<std::string> args = {program, "-displayfd", readyFd, "-noreset", "-nolisten", "tcp"};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -154,24 +163,24 @@ bool XvfbServer::start(const std::string& screen, const std::vector<std::string>
     if (pid < 0) {
         ::close(ready[0]);
         errno = forkError;
-        return fail(errno_text("cannot start Xvfb"));
+        return fail(errno_text("cannot start " + name_));
     }
     pid_ = pid;
 
     const auto deadline = Clock::now() + StartDeadline;
     std::string why;
-    const std::string number = read_display_number(ready[0], deadline, why);
+    const std::string number = read_display_number(ready[0], deadline, name_, why);
     ::close(ready[0]);
     if (number.empty()) return fail(why);
     display_ = ":" + number;
 
     // Reporting the number means listening; one connection proves it.
     while (!accepts_connections(display_)) {
-        if (Clock::now() >= deadline) return fail("Xvfb on " + display_ + " does not accept connections");
+        if (Clock::now() >= deadline) return fail(name_ + " on " + display_ + " does not accept connections");
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return fail("Xvfb on " + display_ + " ended while starting");
+            return fail(name_ + " on " + display_ + " ended while starting");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -33,6 +33,10 @@ public:
     // error() then says why, with the end of Xvfb's own output.
     bool start(const std::string& screen = "1280x1024x24", const std::vector<std::string>& moreOptions = {});
 
+    // Starts another X server that takes Xvfb's options for the display
+    // number, resets and TCP (Xorg does), with `options` after them.
+    bool start_server(const std::string& program, const std::vector<std::string>& options);
+
     // Ends the server (SIGTERM, then SIGKILL if it lingers) and reaps it.
     void stop();
 
@@ -46,7 +50,8 @@ private:
     std::string log_tail() const;
 
     pid_t pid_ = -1;
-    int log_ = -1;  // Xvfb's standard error, kept for error()
+    std::string name_ = "Xvfb";  // the server program's, for error()
+    int log_ = -1;               // its standard error, kept for error()
     std::string display_;
     std::string error_;
 };

@@ -1,0 +1,117 @@
+#include "app_run.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double per_second(std::chrono::microseconds cpu, Clock::time_point since) {
+    const double wall = std::chrono::duration<double>(Clock::now() - since).count();
+    return static_cast<double>(cpu.count()) / 1000.0 / wall;
+}
+
+// A name that can stand in a shell variable's name.
+std::string key_word(const std::string& name) {
+    std::string word;
+    for (const char c : name) word += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return word;
+}
+
+std::map<std::string, double> rates_since(Clock::time_point since,
+                                         const std::map<std::string, std::chrono::microseconds>& spent) {
+    std::map<std::string, double> rates;
+    for (const auto& [label, cpu] : spent) rates[label] = per_second(cpu, since);
+    return rates;
+}
+
+}  // namespace
+
+void give_up(const std::string& why, const AppSession* session) {
+    std::cerr << "bench_app: " << why << "\n";
+    if (session != nullptr) std::cerr << "the program printed:\n" << session->output();
+    std::exit(1);
+}
+
+ProgramProcess& start_reading(AppSession& session, XWindowInfo& window) {
+    session.write_settings(config_file_text(session.device().SlavePath(), std::to_string(LineBaud), "1"));
+    ProgramProcess& program = session.start();
+    if (!session.device_woken()) give_up("the device was not woken", &session);
+    if (!session.window_shown(program, window, MainWindowType)) give_up("no main window", &session);
+    return program;
+}
+
+void end_with_sigterm(AppSession& session, ProgramProcess& program) {
+    program.send_signal(SIGTERM);
+    const auto ended = program.wait_exit(30s);
+    if (!ended) give_up("the program did not end after SIGTERM", &session);
+    if (!(*ended == ProgramExit{0, 0})) give_up("the program ended with " + describe(*ended), &session);
+}
+
+ScreenPoint point_outside(const XWindowInfo& window, int screenWidth, int screenHeight) {
+    constexpr int Margin = 100;
+    const ScreenPoint corners[] = {{Margin, Margin},
+                                   {screenWidth - Margin, Margin},
+                                   {Margin, screenHeight - Margin},
+                                   {screenWidth - Margin, screenHeight - Margin}};
+    for (const ScreenPoint& p : corners) {
+        const bool inside = p.x >= window.x - Margin && p.x < window.x + window.width + Margin &&
+                            p.y >= window.y - Margin && p.y < window.y + window.height + Margin;
+        if (!inside) return p;
+    }
+    give_up("the main window covers the whole screen");
+}
+
+CpuWatch::CpuWatch(pid_t pid) : pid_(pid) { restart(); }
+
+void CpuWatch::restart() {
+    since_ = Clock::now();
+    cpuSince_ = cpu_time_of(pid_);
+    threadsSince_ = threads_of(pid_);
+}
+
+double CpuWatch::ms_per_second() const { return per_second(cpu_time_of(pid_) - cpuSince_, since_); }
+
+std::map<std::string, double> CpuWatch::thread_ms_per_second() const {
+    const pid_t pid = pid_;
+    return rates_since(since_, thread_cpu_between(threadsSince_, threads_of(pid_), [pid](const ThreadCpu& thread) {
+                           if (thread.tid == pid) return std::string("window");
+                           if (thread.nice < 0) return std::string("reader");
+                           return key_word(thread.name);
+                       }));
+}
+
+ProcessCpuWatch::ProcessCpuWatch(pid_t pid) : pid_(pid) { restart(); }
+
+void ProcessCpuWatch::restart() {
+    since_ = Clock::now();
+    cpuSince_ = cpu_time_of(pid_);
+    threadsSince_ = threads_of(pid_);
+}
+
+double ProcessCpuWatch::ms_per_second() const { return per_second(cpu_time_of(pid_) - cpuSince_, since_); }
+
+std::map<std::string, double> ProcessCpuWatch::thread_ms_per_second() const {
+    const pid_t pid = pid_;
+    return rates_since(since_, thread_cpu_between(threadsSince_, threads_of(pid_), [pid](const ThreadCpu& thread) {
+                           return thread.tid == pid ? std::string("main") : key_word(thread.name);
+                       }));
+}
+
+void print_value(const std::string& key, double value, const char* format) {
+    std::printf("%s=", key.c_str());
+    std::printf(format, value);
+    std::printf("\n");
+}
+
+void print_threads(const std::string& prefix, const std::map<std::string, double>& threads) {
+    std::string names;
+    for (const auto& [label, rate] : threads) {
+        print_value(prefix + "_thread_" + label, rate);
+        names += (names.empty() ? "" : " ") + label;
+    }
+    std::printf("%s_threads=%s\n", prefix.c_str(), names.c_str());
+}

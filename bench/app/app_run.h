@@ -1,0 +1,67 @@
+// Pieces that every measure of the whole program shares: a copy of the
+// program running on an X server with its device on a pty, and what /proc
+// says of its threads while it works.
+#pragma once
+
+#include "app_session.h"
+#include "paced_stream.h"
+#include "process_figures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+[[noreturn]] void give_up(const std::string& why, const AppSession* session = nullptr);
+
+// Starts the program of `session` on its pty at the line's rate, factor 1,
+// and waits until it reads the device and shows its main window.
+ProgramProcess& start_reading(AppSession& session, XWindowInfo& window);
+
+void end_with_sigterm(AppSession& session, ProgramProcess& program);
+
+// A point of the screen `screen` (width, height) outside `window`, where
+// the pointer's motions reach no window of the program.
+struct ScreenPoint {
+    int x, y;
+};
+ScreenPoint point_outside(const XWindowInfo& window, int screenWidth, int screenHeight);
+
+// The program's CPU time over a stretch of its run, as a whole and per
+// thread: the window's thread (the process's first), the reader (the one
+// whose priority was raised) and the others by their names.
+class CpuWatch {
+public:
+    explicit CpuWatch(pid_t pid);
+    // Starts the stretch anew.
+    void restart();
+    // Milliseconds of CPU per second of wall time since the start.
+    double ms_per_second() const;
+    std::map<std::string, double> thread_ms_per_second() const;
+
+private:
+    pid_t pid_;
+    std::chrono::steady_clock::time_point since_;
+    std::chrono::microseconds cpuSince_;
+    std::vector<ThreadCpu> threadsSince_;
+};
+
+// The same for any process (a server): its first thread is "main".
+class ProcessCpuWatch {
+public:
+    explicit ProcessCpuWatch(pid_t pid);
+    void restart();
+    double ms_per_second() const;
+    std::map<std::string, double> thread_ms_per_second() const;
+
+private:
+    pid_t pid_;
+    std::chrono::steady_clock::time_point since_;
+    std::chrono::microseconds cpuSince_;
+    std::vector<ThreadCpu> threadsSince_;
+};
+
+// key=value lines for the group's run.sh; thread figures as
+// PREFIX_thread_NAME.
+void print_value(const std::string& key, double value, const char* format = "%.2f");
+void print_threads(const std::string& prefix, const std::map<std::string, double>& threads);
