@@ -164,7 +164,11 @@ constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
 
 // Relative motion (dx, dy read as signed 32-bit) and left/right button
 // changes. No result. Call it from one thread only: the backend's connection
-// to the display or to uinput belongs to that thread.
+// to the display or to uinput belongs to that thread. Events reach the
+// desktop in the order of the calls. A thread that has read a serial port
+// (ReadFile) and not slept since has its events sent together when it next
+// calls Sleep or a serial function, or ends (or once 64 wait); any other
+// caller's are sent at once.
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);
 
 // ---- process services -----------------------------------------------------

@@ -1,19 +1,39 @@
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "platform/posix/pointer_batching.h"
 #include "platform/posix/pointer_choice.h"
+#include "platform/posix/polling_cycle.h"
 
 #include <cstdlib>
 #include <mutex>
 
 namespace {
+
 // The backend's connection is used by one thread at a time; this also makes
 // the choosing thread's setup visible to the injecting one.
 std::mutex injecting;
+std::size_t held = 0;  // events injected and not yet sent; under `injecting`
 
-void release_buttons_at_exit() {
-    std::lock_guard lock(injecting);
-    process_pointer_choice().backend->release_held_buttons();
+void send_locked(PointerBackend& backend) {
+    backend.send();
+    held = 0;
 }
+
+void send_held() {
+    PointerChoice& choice = process_pointer_choice();
+    std::lock_guard lock(injecting);
+    send_locked(*choice.backend);
+}
+
+// The end of the process sends what a polling cycle still holds, and lets go
+// of any button left pressed.
+void finish_at_exit() {
+    std::lock_guard lock(injecting);
+    PointerBackend& backend = *process_pointer_choice().backend;
+    send_locked(backend);
+    backend.release_held_buttons();
+}
+
 }  // namespace
 
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
@@ -21,11 +41,15 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
     if (choice.backend == nullptr) return;
     const PointerSteps steps = pointer_steps(flags, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
     if (!steps.move && steps.buttonCount == 0) return;
-    // Once a button may be held, the end of the process lets go of it.
-    static std::once_flag releasing;
-    if (steps.buttonCount > 0) std::call_once(releasing, [] { std::atexit(release_buttons_at_exit); });
+    static std::once_flag finishing;
+    std::call_once(finishing, [] { std::atexit(finish_at_exit); });
     std::lock_guard lock(injecting);
     choice.backend->inject(steps);
+    if (polling_cycle::under_way() && ++held < MaxHeldPointerEvents) {
+        polling_cycle::at_end(&send_held);
+        return;
+    }
+    send_locked(*choice.backend);
 }
 
 PointerInjectionStatus pointer_injection_status() { return pointer_choice_status(process_pointer_choice()); }

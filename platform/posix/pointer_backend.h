@@ -51,8 +51,11 @@ public:
     // Why not, when isAvailable() is false. Safe from any thread.
     virtual PointerProblem whyNot() const = 0;
     // Injects one event; does nothing when the backend is not available.
-    // Calls must not overlap: mouse_event serialises them.
+    // A backend may queue it until send(). Calls must not overlap:
+    // mouse_event serialises them.
     virtual void inject(const PointerSteps& steps) = 0;
+    // Sends what inject() queued, in its order, without waiting for an answer.
+    virtual void send() {}
     // Lets go of the buttons that its events left pressed, for the end of
     // the process: a button held when the program ends must not stay held on
     // the desktop. A uinput device lets go by itself when it is destroyed.

@@ -1,5 +1,7 @@
 // Pointer events through the XTest extension: exact relative motion (no
 // acceleration), left = button 1 and right = button 3 as X numbers them.
+// Requests wait in Xlib's buffer until send(), so that the events of one
+// poll of the port reach the server in one write.
 #include "platform/posix/pointer_backend.h"
 #include "platform/posix/x_display_open.h"
 
@@ -46,8 +48,11 @@ public:
             XTestFakeButtonEvent(display_, button, change.down ? True : False, CurrentTime);
             held_[button] = change.down;
         }
-        // Sent now, without a round trip: the reader must not wait for the server.
-        if (steps.move || steps.buttonCount > 0) XFlush(display_);
+    }
+
+    // Without a round trip: the reader must not wait for the server.
+    void send() override {
+        if (display_ != nullptr) XFlush(display_);
     }
 
     // The X server keeps a button that XTest pressed down after its client

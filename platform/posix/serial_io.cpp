@@ -1,6 +1,7 @@
 // Reading, writing and polling an open serial device. The descriptor is
 // non-blocking; the Win32 time-out rules are kept with poll and a deadline.
 #include "platform/posix/last_error.h"
+#include "platform/posix/polling_cycle.h"
 #include "platform/posix/serial_device.h"
 #include "platform/posix/serial_line_errors.h"
 #include "platform/posix/serial_timeouts.h"
@@ -42,7 +43,12 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
 
 }  // namespace
 
+// A serial call ends the calling thread's polling cycle first: a read may
+// wait, and the work of the last cycle must not wait with it. A read begins
+// the next cycle.
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* /*overlapped*/) {
+    polling_cycle::end();
     const auto device = find_serial_device(file);
     if (!device) return FALSE;
     if (read != nullptr) *read = 0;
@@ -82,10 +88,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* /*ov
         if (!wait_ready(fd, POLLIN, deadline)) return fail_with_errno();
     }
     if (read != nullptr) *read = got;
+    polling_cycle::begin();
     return TRUE;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* /*overlapped*/) {
+    polling_cycle::end();
     const auto device = find_serial_device(file);
     if (!device) return FALSE;
     if (written != nullptr) *written = 0;
@@ -126,6 +134,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void
 }
 
 BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT stat) {
+    polling_cycle::end();
     const auto device = find_serial_device(file);
     if (!device) return FALSE;
     const int fd = device->fd();

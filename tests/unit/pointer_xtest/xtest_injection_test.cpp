@@ -1,11 +1,9 @@
 // mouse_event through the XTest backend into a real X server (Xvfb), watched
 // from a second connection.
 #include "app/PointerDecoder.h"
-#include "injecting_display.h"
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
-#include "x_pointer.h"
-#include "xvfb_gtest.h"
+#include "xtest_injection_fixture.h"
 
 #include <atomic>
 #include <climits>
@@ -15,30 +13,8 @@
 
 namespace {
 
-constexpr int StartX = 640;
-constexpr int StartY = 512;
 constexpr unsigned L = LeftHeld;
 constexpr unsigned R = RightHeld;
-
-class XTestInjection : public XvfbTest {
-protected:
-    void SetUp() override {
-        XvfbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        inject_into_display(display());
-        watch = std::make_unique<XPointerWatch>(display());
-        ASSERT_TRUE(watch->connected()) << "cannot connect to " << display();
-        ASSERT_TRUE(pointer_injection_status().available) << pointer_injection_status().problem;
-        // An earlier test that failed half-way may have left a button down.
-        const unsigned held = watch->now().buttons;
-        if (held & L) mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-        if (held & R) mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-        watch->warp(StartX, StartY);
-        ASSERT_TRUE(watch->reaches({StartX, StartY, 0}));
-    }
-
-    std::unique_ptr<XPointerWatch> watch;
-};
 
 // One mouse_event call and where the pointer is afterwards. A call that must
 // change nothing is followed by one that does: events of one connection are
