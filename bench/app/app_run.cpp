@@ -21,13 +21,6 @@ std::string key_word(const std::string& name) {
     return word;
 }
 
-std::map<std::string, double> rates_since(Clock::time_point since,
-                                         const std::map<std::string, std::chrono::microseconds>& spent) {
-    std::map<std::string, double> rates;
-    for (const auto& [label, cpu] : spent) rates[label] = per_second(cpu, since);
-    return rates;
-}
-
 }  // namespace
 
 void give_up(const std::string& why, const AppSession* session) {
@@ -65,7 +58,7 @@ ScreenPoint point_outside(const XWindowInfo& window, int screenWidth, int screen
     give_up("the main window covers the whole screen");
 }
 
-CpuWatch::CpuWatch(pid_t pid) : pid_(pid) { restart(); }
+CpuWatch::CpuWatch(pid_t pid, ThreadNames names) : pid_(pid), names_(names) { restart(); }
 
 void CpuWatch::restart() {
     since_ = Clock::now();
@@ -77,28 +70,16 @@ double CpuWatch::ms_per_second() const { return per_second(cpu_time_of(pid_) - c
 
 std::map<std::string, double> CpuWatch::thread_ms_per_second() const {
     const pid_t pid = pid_;
-    return rates_since(since_, thread_cpu_between(threadsSince_, threads_of(pid_), [pid](const ThreadCpu& thread) {
-                           if (thread.tid == pid) return std::string("window");
-                           if (thread.nice < 0) return std::string("reader");
-                           return key_word(thread.name);
-                       }));
-}
-
-ProcessCpuWatch::ProcessCpuWatch(pid_t pid) : pid_(pid) { restart(); }
-
-void ProcessCpuWatch::restart() {
-    since_ = Clock::now();
-    cpuSince_ = cpu_time_of(pid_);
-    threadsSince_ = threads_of(pid_);
-}
-
-double ProcessCpuWatch::ms_per_second() const { return per_second(cpu_time_of(pid_) - cpuSince_, since_); }
-
-std::map<std::string, double> ProcessCpuWatch::thread_ms_per_second() const {
-    const pid_t pid = pid_;
-    return rates_since(since_, thread_cpu_between(threadsSince_, threads_of(pid_), [pid](const ThreadCpu& thread) {
-                           return thread.tid == pid ? std::string("main") : key_word(thread.name);
-                       }));
+    const ThreadNames names = names_;
+    const auto label = [pid, names](const ThreadCpu& thread) {
+        if (thread.tid == pid) return std::string(names == ThreadNames::Program ? "window" : "main");
+        if (names == ThreadNames::Program && thread.nice < 0) return std::string("reader");
+        return key_word(thread.name);
+    };
+    std::map<std::string, double> rates;
+    for (const auto& [name, cpu] : thread_cpu_between(threadsSince_, threads_of(pid_), label))
+        rates[name] = per_second(cpu, since_);
+    return rates;
 }
 
 void print_value(const std::string& key, double value, const char* format) {

@@ -27,12 +27,15 @@ struct ScreenPoint {
 };
 ScreenPoint point_outside(const XWindowInfo& window, int screenWidth, int screenHeight);
 
-// The program's CPU time over a stretch of its run, as a whole and per
-// thread: the window's thread (the process's first), the reader (the one
-// whose priority was raised) and the others by their names.
+// How a process's threads are told apart: the program's are "window" (the
+// process's first), "reader" (the one whose priority it raised) and the
+// others by their names; a server's are "main" and the others by name.
+enum class ThreadNames { Program, Server };
+
+// A process's CPU time over a stretch of its run, as a whole and per thread.
 class CpuWatch {
 public:
-    explicit CpuWatch(pid_t pid);
+    explicit CpuWatch(pid_t pid, ThreadNames names = ThreadNames::Program);
     // Starts the stretch anew.
     void restart();
     // Milliseconds of CPU per second of wall time since the start.
@@ -41,21 +44,7 @@ public:
 
 private:
     pid_t pid_;
-    std::chrono::steady_clock::time_point since_;
-    std::chrono::microseconds cpuSince_;
-    std::vector<ThreadCpu> threadsSince_;
-};
-
-// The same for any process (a server): its first thread is "main".
-class ProcessCpuWatch {
-public:
-    explicit ProcessCpuWatch(pid_t pid);
-    void restart();
-    double ms_per_second() const;
-    std::map<std::string, double> thread_ms_per_second() const;
-
-private:
-    pid_t pid_;
+    ThreadNames names_;
     std::chrono::steady_clock::time_point since_;
     std::chrono::microseconds cpuSince_;
     std::vector<ThreadCpu> threadsSince_;

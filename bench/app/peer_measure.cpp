@@ -30,7 +30,7 @@ struct FedRun {
 FedRun feed(PtyPair& device, std::uint64_t packetsPerWrite, int seconds, const PointerProbe& pointer, ScreenPoint at,
             pid_t server, pid_t program) {
     pointer.warp_to(at.x, at.y);
-    ProcessCpuWatch serverCpu(server);
+    CpuWatch serverCpu(server, ThreadNames::Server);
     CpuWatch programCpu(program);
     FedRun run;
     run.stream = send_paced_packets(device, line_packets_in(std::chrono::seconds(seconds)), packetsPerWrite);
@@ -65,7 +65,7 @@ int measure_peer(const std::string& executable, int idleSeconds, int streamSecon
     std::this_thread::sleep_for(2s);  // the first paint and whatever Qt does once after it
 
     pointer.warp_to(away.x, away.y);
-    ProcessCpuWatch serverIdle(server);
+    CpuWatch serverIdle(server, ThreadNames::Server);
     CpuWatch programIdle(program.pid());
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     const double serverIdleCpu = serverIdle.ms_per_second();

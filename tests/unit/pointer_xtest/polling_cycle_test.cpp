@@ -47,6 +47,18 @@ public:
     TCommPort port;
 };
 
+// A packet's bytes wait in the port; the test's reader thread reads them.
+class PolledInjection : public XTestInjection {
+protected:
+    void SetUp() override {
+        XTestInjection::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(polled.arrive(3));
+    }
+
+    PolledPort polled;
+};
+
 // How a cycle ends, once its thread has read the port and injected.
 struct CycleEnd {
     const char* name;
@@ -55,11 +67,9 @@ struct CycleEnd {
 
 std::ostream& operator<<(std::ostream& os, const CycleEnd& c) { return os << c.name; }
 
-class CycleEndsAndSends : public XTestInjection, public ::testing::WithParamInterface<CycleEnd> {};
+class CycleEndsAndSends : public PolledInjection, public ::testing::WithParamInterface<CycleEnd> {};
 
 TEST_P(CycleEndsAndSends, EventsWaitUntilTheCycleEnds) {
-    PolledPort polled;
-    ASSERT_TRUE(polled.arrive(3));
     // On a thread of its own, as the reader's: the cycle is the thread's.
     std::thread reader([&] {
         polled.read(3);
@@ -88,9 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CycleEnd{"write_to_the_device", [](PolledPort& p) { p.port.WriteText("\r"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(XTestInjection, ThreadThatEndsInItsCycleStillSends) {
-    PolledPort polled;
-    ASSERT_TRUE(polled.arrive(3));
+TEST_F(PolledInjection, ThreadThatEndsInItsCycleStillSends) {
     std::thread reader([&] {
         polled.read(3);
         mouse_event(MOVE, -7, 2, 0, 0);
@@ -101,9 +109,7 @@ TEST_F(XTestInjection, ThreadThatEndsInItsCycleStillSends) {
 
 // A caller that reads and never sleeps still has its events sent: once a
 // bounded number of them wait.
-TEST_F(XTestInjection, HeldEventsAreSentOnceTheirNumberReachesTheLimit) {
-    PolledPort polled;
-    ASSERT_TRUE(polled.arrive(3));
+TEST_F(PolledInjection, HeldEventsAreSentOnceTheirNumberReachesTheLimit) {
     std::thread reader([&] {
         polled.read(3);
         for (std::size_t i = 0; i + 1 < MaxHeldPointerEvents; ++i) mouse_event(MOVE, 1, 0, 0, 0);
@@ -117,11 +123,9 @@ TEST_F(XTestInjection, HeldEventsAreSentOnceTheirNumberReachesTheLimit) {
 
 // Held together, the events still reach the server in the order of the
 // calls: a press lands where the motions before it went.
-TEST_F(XTestInjection, HeldEventsKeepTheirOrder) {
+TEST_F(PolledInjection, HeldEventsKeepTheirOrder) {
     PressRecorder presses(display());
     ASSERT_TRUE(presses.ready());
-    PolledPort polled;
-    ASSERT_TRUE(polled.arrive(3));
     std::thread reader([&] {
         polled.read(3);
         mouse_event(MOVE, 10, 0, 0, 0);
@@ -141,9 +145,7 @@ TEST_F(XTestInjection, HeldEventsKeepTheirOrder) {
 
 // Another thread's events, sent at once, take the held ones with them, in
 // their order.
-TEST_F(XTestInjection, CallerOutsideACycleSendsWhatWasHeldFirst) {
-    PolledPort polled;
-    ASSERT_TRUE(polled.arrive(3));
+TEST_F(PolledInjection, CallerOutsideACycleSendsWhatWasHeldFirst) {
     std::thread reader([&] {
         polled.read(3);
         mouse_event(MOVE, 4, 0, 0, 0);
