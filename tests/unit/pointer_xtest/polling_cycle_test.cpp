@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/posix/pointer_batching.h"
 #include "pty_pair.h"
+#include "run_process.h"
 #include "serial/CommPort.h"
 #include "xtest_injection_fixture.h"
 
@@ -155,6 +156,15 @@ TEST_F(PolledInjection, CallerOutsideACycleSendsWhatWasHeldFirst) {
         Sleep(0);
     });
     reader.join();
+}
+
+// A process that ends while its reader's cycle holds an event sends it as
+// it ends.
+TEST_F(XTestInjection, ProcessEndingDuringACycleSendsWhatIsHeld) {
+    const ProcessResult r =
+        run_process({HELD_AT_EXIT_CHILD, "9", "-3"}, {}, {"DISPLAY=" + display(), "PENRELAY_POINTER=xtest"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(watch->reaches({StartX + 9, StartY - 3, 0}));
 }
 
 }  // namespace
