@@ -121,6 +121,39 @@ TEST_F(MenuTest, SettingsEscapeChangesNothing) {
                             {"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
 }
 
+// OK to a port that cannot be opened says so twice, one box after the
+// other. A close request while the first is up closes it, the second never
+// comes, and the program ends the normal way: status 0, the settings
+// written.
+TEST_F(MenuTest, ACloseRequestDuringTheFailedOpenMessagesEndsTheProgram) {
+    session().add_environment("PENRELAY_COM4=/dev/penrelay-test-no-such-device");
+    // The environment is read when a copy starts: this test needs its own.
+    ASSERT_TRUE(ends_on_sigterm());
+    program = &session().start();
+    ASSERT_TRUE(session().device_woken());
+    ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
+
+    ASSERT_TRUE(choose(MenuItem::Settings));
+    XWindowInfo dialog;
+    ASSERT_TRUE(session().window_shown(*program, dialog, MessageBoxType, SettingsTitle));
+    // From COM2 two entries down: COM4.
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Down"));
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Down"));
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Return"));
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed open was not said";
+
+    program->send_signal(SIGTERM);
+    const auto ended = program->wait_exit(20s);
+    ASSERT_TRUE(ended) << "the program still runs after the close request: " << session().output();
+    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
+                            {"Port", "COM4"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+    // The message that could no longer be shown went to standard error.
+    EXPECT_NE(session().output().find("Error opening comm port. Port already in use?"), std::string::npos)
+        << session().output();
+}
+
 TEST_F(MenuTest, AboutShowsItsBoxAndEnterClosesIt) {
     ASSERT_TRUE(choose(MenuItem::About));
     XWindowInfo about;
