@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "serial/ByteSink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ protected:
 
 using MouseEventFn = void (*)(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);
 
-class TPointerDecoder {
+class TPointerDecoder : public TByteSink {
 public:
     static constexpr std::int32_t RingSize = 10000;
 
@@ -32,9 +33,9 @@ public:
 
     // Copies count bytes into the ring. A chunk longer than the ring can hold
     // unread is decoded slice by slice as it is copied, so no byte is lost.
-    void AppendBytes(const std::uint8_t* data, std::uint32_t count);
+    void AppendBytes(const std::uint8_t* data, std::uint32_t count) override;
     // Decodes every unread byte; one pointer event per completed packet.
-    void DecodeBytes();
+    void DecodeBytes() override;
 
     // Where events and trace lines go. The defaults are the system's pointer
     // and no trace; tests and tools put their own in.

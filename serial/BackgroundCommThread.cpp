@@ -9,7 +9,7 @@ constexpr std::uint32_t ReaderBaud = 115200;
 
 }  // namespace
 
-TBackgroundCommThread::TBackgroundCommThread(TPointerDecoder& decoder,
+TBackgroundCommThread::TBackgroundCommThread(TByteSink& decoder,
                                              std::function<void(const std::string&)> showMessage)
     : Decoder(decoder), ShowMessage(std::move(showMessage)) {
     CommPort.SetPortName("COM1");

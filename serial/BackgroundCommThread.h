@@ -12,7 +12,7 @@
 // StartReading or Reconfigure brings a new thread up.
 #pragma once
 
-#include "app/PointerDecoder.h"
+#include "serial/ByteSink.h"
 #include "serial/CommPort.h"
 #include "vcl/TThread.h"
 
@@ -25,7 +25,7 @@ class TBackgroundCommThread : public TThread {
 public:
     // showMessage tells the user of a failed start and returns once the user
     // has seen it (a modal message box in the program).
-    TBackgroundCommThread(TPointerDecoder& decoder, std::function<void(const std::string&)> showMessage);
+    TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage);
     ~TBackgroundCommThread() override;
 
     void StartReading();
@@ -46,7 +46,7 @@ protected:
     void Execute() override;
 
 private:
-    TPointerDecoder& Decoder;
+    TByteSink& Decoder;
     std::function<void(const std::string&)> ShowMessage;
     std::optional<ECommError> LastStartFailure;
 };

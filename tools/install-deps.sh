@@ -15,7 +15,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-svg-dev         # for tools/draw-pictures, which draws the scalable icon
-  libjpeg62-turbo-dev libevdev-dev libx11-dev libxtst-dev libasound2-dev libsimpleini-dev
+  libjpeg62-turbo-dev libevdev-dev libx11-dev libxtst-dev libasound2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
