@@ -28,6 +28,7 @@ public:
     static constexpr std::int32_t RingSize = 10000;
 
     TPointerDecoder();
+    virtual ~TPointerDecoder() = default;
     TPointerDecoder(const TPointerDecoder&) = delete;
     TPointerDecoder& operator=(const TPointerDecoder&) = delete;
 
