@@ -47,13 +47,14 @@ test-tsan: deps
 	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
 	$(CTEST) --test-dir $(BUILD)-tsan
 
-# The decoder under libFuzzer for a bounded time (FUZZ_SECONDS).
+# The decoder under libFuzzer for a bounded time (FUZZ_SECONDS), starting from
+# the committed seeds in tests/fuzz/seeds (new finds go to the build tree).
 FUZZ_SECONDS ?= 60
 test-fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target penrelay-decoder-fuzz
 	mkdir -p $(BUILD)-fuzz/fuzz-corpus
-	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus
+	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus tests/fuzz/seeds
 
 # The Qt-free part built for Windows (MinGW-w64) and its tests under Wine;
 # skipped with a message where the packages are missing.
