@@ -27,7 +27,7 @@ constexpr tcflag_t FrameControl = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CR
 
 }  // namespace
 
-std::optional<speed_t> speed_for_rate(DWORD rate) {
+std::optional<speed_t> speed_for_rate(std::uint32_t rate) {
     for (const RateSpeed& r : Rates) {
         if (r.rate == rate) return r.speed;
     }
@@ -94,6 +94,17 @@ void make_raw(termios& line) {
     line.c_cflag |= CREAD;
     line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
+}
+
+void make_raw_8n1(termios& line) {
+    make_raw(line);
+    DCB format{};
+    format.ByteSize = 8;
+    format.Parity = NOPARITY;
+    format.StopBits = ONESTOPBIT;
+    set_frame_format(line, format);
+    line.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    line.c_cflag |= CLOCAL;
 }
 
 bool line_matches(const termios& wanted, const termios& inForce) {

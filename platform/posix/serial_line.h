@@ -3,13 +3,11 @@
 
 #include "platform/platform.h"
 
+#include "platform/serial_line_setup.h"
+
 #include <optional>
 #include <termios.h>
 
-// The termios speed for a rate in bits per second; nothing for 0 and for
-// rates that have no speed constant (the line could not be set to them
-// without rounding).
-std::optional<speed_t> speed_for_rate(DWORD rate);
 // Bits per second of a speed constant; 0 for B0 and unknown constants.
 DWORD rate_for_speed(speed_t speed);
 

@@ -1,4 +1,5 @@
 #include "platform/posix/x_display_open.h"
+#include "platform/x_display.h"
 
 #include <X11/Xlib.h>
 
@@ -85,4 +86,13 @@ bool wait_for_background_x_opens(std::chrono::milliseconds deadline) {
     BackgroundOpens& opens = background_opens();
     std::unique_lock lock(opens.mutex);
     return opens.idle.wait_for(lock, deadline, [&] { return opens.running == 0; });
+}
+
+std::optional<XDisplayProblem> x_display_problem(const std::string& name, std::chrono::milliseconds deadline) {
+    XDisplayOpening opening = open_x_display_within(name, deadline);
+    if (opening.outcome == XDisplayOpening::Opened) {
+        XCloseDisplay(opening.display);
+        return std::nullopt;
+    }
+    return opening.outcome == XDisplayOpening::NoAnswer ? XDisplayProblem::NoAnswer : XDisplayProblem::Refused;
 }

@@ -1,6 +1,6 @@
 // penrelay-sim: plays the pointing device on a serial line, so that the
 // program can be tried and tested without one.
-#include "platform/posix/serial_line.h"
+#include "platform/serial_line_setup.h"
 #include "tools/sim/figures.h"
 #include "tools/sim/replay_file.h"
 #include "tools/sim/sim_error.h"

@@ -1,5 +1,7 @@
 #include "tools/sim/sim_line.h"
 
+#include "platform/serial_line_setup.h"
+
 #include "tools/sim/sim_error.h"
 
 #include <algorithm>
@@ -21,14 +23,6 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 // read more before it gives up on the rest.
 constexpr std::chrono::milliseconds DrainPoll{5};
 constexpr std::chrono::seconds DrainPatience{5};
-
-void make_raw(termios& settings) {
-    cfmakeraw(&settings);
-    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
-    settings.c_cflag |= CS8 | CREAD | CLOCAL;
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-}
 
 void add_fd_flags(int fd, int statusFlags) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -52,7 +46,7 @@ SimLine::~SimLine() {
 
 SimLine SimLine::open_pty() {
     termios settings{};
-    make_raw(settings);
+    make_raw_8n1(settings);
     cfsetspeed(&settings, B115200);  // a pty ignores it; the pacing is ours
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, &settings, nullptr) != 0) throw sim_error_from_errno("cannot open a pty");
@@ -72,7 +66,7 @@ SimLine SimLine::open_device(const std::string& path, speed_t speed) {
     SimLine line(fd, -1, path);
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0) throw sim_error_from_errno(path + " is not a serial device");
-    make_raw(settings);
+    make_raw_8n1(settings);
     if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0 ||
         ::tcsetattr(fd, TCSANOW, &settings) != 0)
         throw sim_error_from_errno("cannot set the line speed of " + path);

@@ -1,6 +1,6 @@
 #include "tools/sim/sim_options.h"
 
-#include "platform/posix/serial_line.h"
+#include "platform/serial_line_setup.h"
 #include "tools/command_line.h"
 #include "tools/sim/figures.h"
 

@@ -6,12 +6,11 @@
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
-#include <X11/Xlib.h>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/x_display_open.h"
+#include "platform/x_display.h"
 
 #include "vcl/Application.h"
 #include "vcl/TThread.h"
@@ -55,13 +54,10 @@ void require_a_display() {
                                          : ", and WAYLAND_DISPLAY (" + wayland + ") is no X display") +
                         "; start Penrelay from a desktop session");
     }
-    XDisplayOpening opening = open_x_display_within(display, std::chrono::seconds(3));
-    if (opening.outcome == XDisplayOpening::Opened) {
-        XCloseDisplay(opening.display);
-        return;
-    }
+    const std::optional<XDisplayProblem> problem = x_display_problem(display, std::chrono::seconds(3));
+    if (!problem) return;
     throw Exception("no X display: cannot connect to DISPLAY " + display +
-                    (opening.outcome == XDisplayOpening::NoAnswer ? " (it does not answer)" : "") +
+                    (*problem == XDisplayProblem::NoAnswer ? " (it does not answer)" : "") +
                     (wayland.empty() ? ", and WAYLAND_DISPLAY is not set" : ""));
 }
 
