@@ -14,7 +14,7 @@ export LSAN_OPTIONS  = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS  = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine bench install deb demo clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine windows bench install deb demo clean
 
 all: build
 
@@ -61,6 +61,16 @@ test-fuzz: deps
 test-wine: deps
 	bash tools/test-wine.sh $(BUILD)-win $(JOBS)
 
+# The Windows programs, built with MinGW-w64 (Release, stripped, linked
+# statically), and dist/penrelay-VERSION-windows-x64.zip with them and a
+# README for Windows users. A tree of its own: make test's build-win is
+# built for testing (with debugging information), not for handing out.
+windows: deps
+	cmake -S . -B $(BUILD)-windows -G $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s $(CMAKE_ARGS)
+	cmake --build $(BUILD)-windows -j $(JOBS) --target windows_programs
+	bash tools/package-windows.sh $(BUILD)-windows dist
+
 # Every benchmark group, or only those named in BENCH (e.g. BENCH=app);
 # BENCHMARKS.md keeps the sections of the groups not run. SOAK_SECONDS sets
 # the length of the whole-program soak (600).
@@ -92,4 +102,4 @@ demo: build
 	bash tools/demo.sh $(BUILD) $(call shell_word,$(FIGURE))
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win $(BUILD)-windows dist
