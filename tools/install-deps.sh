@@ -33,7 +33,8 @@ fi
 
 if [ "${PENRELAY_WITH_WINE:-1}" = 1 ]; then
   # the Windows build of the portable core and its run under Wine
-  packages+=(g++-mingw-w64-x86-64 wine wine64 socat)
+  # (fonts-wine: Wine's own MS Sans Serif, Tahoma ..., for the forms' fonts)
+  packages+=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
 fi
 
 missing=()

@@ -70,6 +70,13 @@ make_prefix() {
   rm -rf "$WINEPREFIX"
   start_server || true
   wineboot --init 8>&-
+  # Debian's Wine keeps its own fonts (MS Sans Serif, Tahoma, the ones the
+  # names "MS Shell Dlg" and DEFAULT_GUI_FONT stand for) in the data folder
+  # and does not put them in a new prefix, whose windows would then show
+  # every face in a fallback of the host's: copy them in.
+  if [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   local reg=(wine reg add)
   "${reg[@]}" 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f 8>&-
   "${reg[@]}" 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 8>&-
@@ -80,12 +87,12 @@ make_prefix() {
   # The port mapping and the driver take effect when Wine next starts.
   wineserver -k || true
   wineserver -w || true
-  touch "$WINEPREFIX/.penrelay-ready-x11"
+  touch "$WINEPREFIX/.penrelay-ready-x11-fonts"
 }
 
 {
   flock 8
-  if [ ! -e "$WINEPREFIX/.penrelay-ready-x11" ]; then
+  if [ ! -e "$WINEPREFIX/.penrelay-ready-x11-fonts" ]; then
     make_prefix >>"$dir/wineboot.log" 2>&1 </dev/null || {
       echo "wine-run: could not make the Wine prefix $WINEPREFIX (see $dir/wineboot.log)" >&2
       exit 1
