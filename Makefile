@@ -67,7 +67,7 @@ test-wine: deps
 # built for testing (with debugging information), not for handing out.
 windows: deps
 	cmake -S . -B $(BUILD)-windows -G $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s $(CMAKE_ARGS)
+	  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 	cmake --build $(BUILD)-windows -j $(JOBS) --target windows_programs
 	bash tools/package-windows.sh $(BUILD)-windows dist
 
