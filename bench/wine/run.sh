@@ -52,6 +52,8 @@ echo "|---|---:|"
 echo "| Idle (${w_idle_seconds} s): Wine / the X server | $w_idle_wine_ms_per_s / $w_idle_server_ms_per_s |"
 echo "| Stream of $w_stream_packets packets at $w_stream_rate_per_s/s: Wine | $w_stream_wine_ms_per_s |"
 echo "| Stream: the X server | $w_stream_server_ms_per_s |"
+echo
+echo "Wine's processes during the stream, ms CPU per s: ${w_stream_by_process:-}."
 if [ "${w_pointer_follows:-}" != yes ]; then
   echo
   echo "The X pointer did not follow Wine's cursor, so whether every packet arrived was not checked."

@@ -60,6 +60,17 @@ public:
         const auto spent = cpu_time_between(before_, cpu_times_of_processes_with_environment(entry_));
         return static_cast<double>(spent.count()) / 1000.0 / std::chrono::duration<double>(Clock::now() - since_).count();
     }
+    // The same, process by process (by name; those of one name added).
+    std::map<std::string, double> by_process() const {
+        const double wall = std::chrono::duration<double>(Clock::now() - since_).count();
+        std::map<std::string, double> rates;
+        for (const auto& [pid, now] : cpu_times_of_processes_with_environment(entry_)) {
+            const auto earlier = before_.find(pid);
+            const auto spent = now - (earlier != before_.end() ? earlier->second : std::chrono::microseconds{0});
+            rates[comm_of(pid)] += static_cast<double>(spent.count()) / 1000.0 / wall;
+        }
+        return rates;
+    }
 
 private:
     std::string entry_;
@@ -131,6 +142,7 @@ int measure(const XvfbServer& server, const Options& options) {
     const StreamRun run =
         send_paced_packets(device, line_packets_in(std::chrono::seconds(options.streamSeconds)), UsbAdapterPieces);
     const double streamWine = wineCpu.ms_per_second();
+    const auto streamProcesses = wineCpu.by_process();
     const double streamServer = server_ms_per_second(server.pid(), serverSince, at);
     // Small moves are exact under Wine; larger ones it accelerates.
     device.Write(marker_packet(5, 5));
@@ -139,6 +151,14 @@ int measure(const XvfbServer& server, const Options& options) {
     std::string names;
     for (const pid_t pid : processes_with_environment(entry)) names += (names.empty() ? "" : " ") + comm_of(pid);
     std::printf("processes=%s\nidle_seconds=%d\n", names.c_str(), options.idleSeconds);
+    std::string busiest;
+    for (const auto& [name, rate] : streamProcesses) {
+        if (rate < 1) continue;
+        char piece[96];
+        std::snprintf(piece, sizeof piece, "%s%s %.0f", busiest.empty() ? "" : ", ", name.c_str(), rate);
+        busiest += piece;
+    }
+    std::printf("stream_by_process=%s\n", busiest.c_str());
     std::printf("idle_wine_ms_per_s=%.2f\nidle_server_ms_per_s=%.2f\n", idleWine, idleServer);
     std::printf("stream_packets=%llu\nstream_seconds=%.2f\nstream_rate_per_s=%.0f\n",
                 static_cast<unsigned long long>(run.packets), run.seconds, run.rate());
