@@ -26,11 +26,12 @@ void send_held() {
 }
 
 // The end of the process sends what a polling cycle still holds, and lets go
-// of any button left pressed.
+// of any button left pressed. Only then: the display may be gone by now,
+// and a process that has nothing to send must not find that out.
 void finish_at_exit() {
     std::lock_guard lock(injecting);
     PointerBackend& backend = *process_pointer_choice().backend;
-    send_locked(backend);
+    if (held > 0) send_locked(backend);
     backend.release_held_buttons();
 }
 

@@ -167,4 +167,12 @@ TEST_F(XTestInjection, ProcessEndingDuringACycleSendsWhatIsHeld) {
     EXPECT_TRUE(watch->reaches({StartX + 9, StartY - 3, 0}));
 }
 
+// With nothing held, the end of the process leaves the display alone: one
+// that is gone by then does not change how the process ends.
+TEST(PointerAtExit, ProcessWhoseDisplayIsGoneEndsWithItsOwnStatus) {
+    const ProcessResult r = run_process({DISPLAY_GONE_CHILD});
+    if (r.exitStatus == 77) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
 }  // namespace
