@@ -31,7 +31,8 @@ TMainForm::TMainForm(TComponent* owner)
       About1(Find<TMenuItem>("About1")),
       Label1(Find<TLabel>("Label1")),
       Button1(Find<TButton>("Button1")),
-      Image1(Find<TImage>("Image1")) {
+      Image1(Find<TImage>("Image1")),
+      TraceTimer(new TTimer(this)) {
     // The form from its stored layout, its handlers bound. The texts start
     // empty and the decoder block zero.
     Publish<TMainForm>({
@@ -43,6 +44,8 @@ TMainForm::TMainForm(TComponent* owner)
         {"Button1Click", &TMainForm::Button1Click},
     });
     Memo1->Lines.SetLimit(MemoLineLimit);
+    TraceTimer->Interval = TraceInterval;
+    TraceTimer->OnTimer = [this](TObject*) { AddTraceLinesToMemo(); };
     add_error_message_source(&comm_error_message_of);
     SetTraceSink(this);
 
@@ -130,17 +133,24 @@ void TMainForm::Button1Click(TObject*) {
     MainForm->Close();
 }
 
-// The reader's thread: queue the line and, unless an announcement is on its
-// way already, have the window's thread take the lines. Neither step waits
-// for the window's thread.
+// The reader's thread: queue the line and, unless the window's thread knows
+// of waiting lines already, tell it so. Neither step waits for the window's
+// thread.
 void TMainForm::PostTraceLine(const char* line) noexcept {
     TraceLines.Push(line);
-    if (!TraceLinesAnnounced.exchange(true)) TThread::Queue(this, [this] { AddTraceLinesToMemo(); });
+    if (!TraceLinesAnnounced.exchange(true)) TThread::Queue(this, [this] { TraceTimer->Enabled = true; });
 }
 
+// The window's thread, at each tick while lines come: the lines to Memo1.
+// A tick that finds none switches the timer off; the next line switches it
+// on again.
 void TMainForm::AddTraceLinesToMemo() {
     // Cleared before draining: a line queued after this point finds the
     // flag down and announces itself again.
     TraceLinesAnnounced.store(false);
-    TraceLines.Drain([this](const char* line) { Memo1->Lines.Add(line); });
+    const std::size_t taken = TraceLines.Drain([this](const char* line) { Memo1->Lines.Add(line); });
+    if (taken > 0)
+        TraceLinesAnnounced.store(true);  // more may follow: the timer keeps ticking
+    else
+        TraceTimer->Enabled = false;
 }

@@ -27,6 +27,9 @@ class TMainForm : public TForm, public TPointerDecoder, private TTraceSink {
 public:
     // Most trace lines that Memo1 keeps; the oldest go first.
     static constexpr int MemoLineLimit = 10000;
+    // While lines come, the window's thread takes them in batches this many
+    // milliseconds apart, not once for each poll of the port.
+    static constexpr unsigned TraceInterval = 40;
 
     explicit TMainForm(TComponent* owner = nullptr);
     ~TMainForm() override;
@@ -64,6 +67,7 @@ private:
 
     TraceLineQueue TraceLines;
     std::atomic<bool> TraceLinesAnnounced{false};
+    TTimer* TraceTimer;
 
 public:
     std::unique_ptr<TIniFile> IniFile;

@@ -5,6 +5,32 @@
 
 namespace {
 
+// What "%02x" writes of value: lower-case hexadecimal, at least two digits.
+// By hand, since the trace line is made for every event on the reader's
+// thread and snprintf's parsing of the format costs more than the line.
+char* write_hex(char* out, std::uint32_t value) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    if (n < 2) digits[n++] = '0';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+// The trace line "%02x,%02x,%02x" of an event, zero-terminated: at most 20
+// characters and the zero.
+void write_trace_line(char* out, std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
+    out = write_hex(out, flags);
+    *out++ = ',';
+    out = write_hex(out, dx);
+    *out++ = ',';
+    out = write_hex(out, dy);
+    *out = '\0';
+}
+
 constexpr std::uint8_t FirstByteMark = 0x40;
 
 std::int32_t advance(std::int32_t index) {
@@ -96,8 +122,7 @@ void TPointerDecoder::EmitPointerEvent() {
     if (LeftDown != PrevLeft) flags |= LeftDown ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     if (RightDown != PrevRight) flags |= RightDown ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
 
-    std::snprintf(TraceText, sizeof TraceText, "%02x,%02x,%02x", static_cast<unsigned>(flags),
-                  static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy));
+    write_trace_line(TraceText, flags, static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy));
     if (TraceSink != nullptr) TraceSink->PostTraceLine(TraceText);
 
     Inject(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);

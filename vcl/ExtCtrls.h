@@ -1,7 +1,10 @@
 // Pictures and bevels.
 #pragma once
 
+#include <memory>
+
 #include "vcl/Controls.h"
+#include "vcl/Property.h"
 #include "vcl/SysUtils.h"
 
 // A picture that the backend cannot decode.
@@ -35,4 +38,25 @@ public:
 
     TBevelShape Shape = TBevelShape::bsBox;
     TBevelStyle Style = TBevelStyle::bsLowered;
+};
+
+// Calls OnTimer every Interval milliseconds, from the main thread's message
+// loop, while Enabled. Switched off, it costs nothing.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner) : TComponent(owner) {}
+    ~TTimer() override;
+    const char* ClassName() const override { return "TTimer"; }
+
+    void SetEnabled(const bool& value);
+    void SetInterval(const unsigned& value);
+    Property<TTimer, bool, &TTimer::SetEnabled> Enabled{this, false};
+    Property<TTimer, unsigned, &TTimer::SetInterval> Interval{this, 1000};
+    TNotifyEvent OnTimer;
+
+    // For the backend: an interval has passed.
+    void Timer();
+
+private:
+    std::unique_ptr<TPeer> Window;
 };

@@ -25,9 +25,10 @@ class TComboBox;
 class TScrollBar;
 class TMemo;
 class TMainMenu;
+class TTimer;
 
 // Which property of a component changed.
-enum class TChange { Bounds, Visible, Caption, Font, Items, ItemIndex, Range, Position, Lines, TabOrder };
+enum class TChange { Bounds, Visible, Caption, Font, Items, ItemIndex, Range, Position, Lines, TabOrder, Timer };
 
 class TPeer {
 public:
@@ -87,6 +88,9 @@ public:
     virtual std::unique_ptr<TPeer> CreateScrollBar(TScrollBar& bar, TFormPeer& parent) = 0;
     virtual std::unique_ptr<TPeer> CreateMemo(TMemo& memo, TFormPeer& parent) = 0;
     virtual std::unique_ptr<TPeer> CreateMainMenu(TMainMenu& menu, TFormPeer& parent) = 0;
+    // A timer of the main thread's message loop; told Changed(TChange::Timer)
+    // when it is switched on or off or its interval changes.
+    virtual std::unique_ptr<TPeer> CreateTimer(TTimer& timer) = 0;
 };
 
 TWidgetSet& WidgetSet();

@@ -44,6 +44,7 @@ public:
     std::unique_ptr<TPeer> CreateScrollBar(TScrollBar& bar, TFormPeer& parent) override;
     std::unique_ptr<TPeer> CreateMemo(TMemo& memo, TFormPeer& parent) override;
     std::unique_ptr<TPeer> CreateMainMenu(TMainMenu& menu, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateTimer(TTimer& timer) override;
 
 private:
     std::unique_ptr<QApplication> App;

@@ -16,6 +16,7 @@ target_sources(penrelay_vcl PRIVATE
   win32/Win32ScrollBar.cpp
   win32/Win32Memo.cpp
   win32/Win32Menu.cpp
+  win32/Win32Timer.cpp
   win32/Win32MessageBox.cpp
   win32/Win32MessageLoop.cpp
   win32/Win32WindowFacts.cpp

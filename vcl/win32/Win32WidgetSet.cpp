@@ -7,6 +7,7 @@
 #include "vcl/win32/Win32Fonts.h"
 #include "vcl/win32/Win32Glyphs.h"
 #include "vcl/win32/Win32MessageLoop.h"
+#include "vcl/win32/Win32Timer.h"
 
 TWidgetSet& WidgetSet() { return vcl_win32::win32_widget_set(); }
 
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kWakeupClass = "PenrelayWakeup";
 constexpr UINT kSynchronize = WM_APP + 1;
 
-HWND wakeup_window = nullptr;
+HWND the_wakeup_window = nullptr;
 
 // The window that TThread::Queue wakes: a message-only window, so that the
 // work runs from every message loop of the thread, modal ones and message
@@ -27,11 +28,15 @@ LRESULT CALLBACK wakeup_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
         TThread::CheckSynchronize();
         return 0;
     }
+    if (message == WM_TIMER) {
+        timer_ticked(w);
+        return 0;
+    }
     return DefWindowProcA(window, message, w, l);
 }
 
 void post_wakeup() {
-    if (wakeup_window != nullptr) PostMessageA(wakeup_window, kSynchronize, 0, 0);
+    if (the_wakeup_window != nullptr) PostMessageA(the_wakeup_window, kSynchronize, 0, 0);
 }
 
 HWND make_wakeup_window() {
@@ -61,7 +66,7 @@ void Win32WidgetSet::Initialize(int&, char**) {
     InitCommonControlsEx(&controls);
     // The Imaging Component decodes the pictures on this thread.
     if (!Com) Com = std::make_unique<ComApartment>();
-    if (Wakeup == nullptr) Wakeup = wakeup_window = make_wakeup_window();
+    if (Wakeup == nullptr) Wakeup = the_wakeup_window = make_wakeup_window();
     TThread::SetWakeMainThread(&post_wakeup);
     TerminateAsked = false;
 }
@@ -69,7 +74,7 @@ void Win32WidgetSet::Initialize(int&, char**) {
 void Win32WidgetSet::Finalize() {
     TThread::SetWakeMainThread(nullptr);
     if (Wakeup != nullptr) DestroyWindow(Wakeup);
-    Wakeup = wakeup_window = nullptr;
+    Wakeup = the_wakeup_window = nullptr;
     delete_glyphs();
     delete_fonts();
     Com.reset();

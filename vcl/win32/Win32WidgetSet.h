@@ -41,8 +41,10 @@ public:
     std::unique_ptr<TPeer> CreateScrollBar(TScrollBar& bar, TFormPeer& parent) override;
     std::unique_ptr<TPeer> CreateMemo(TMemo& memo, TFormPeer& parent) override;
     std::unique_ptr<TPeer> CreateMainMenu(TMainMenu& menu, TFormPeer& parent) override;
+    std::unique_ptr<TPeer> CreateTimer(TTimer& timer) override;
 
     void (*CloseRequested)() = nullptr;
+    HWND wakeup_window() const { return Wakeup; }
 
 private:
     std::unique_ptr<ComApartment> Com;
