@@ -6,6 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/PointerNotice.h"
+#include "platform/debug_log.h"
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
 #include "resources/Pictures.h"
@@ -28,6 +29,7 @@ void tell_if_pointer_cannot_move() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    debug_log::start("penrelay");
     HANDLE guard = CreateMutexA(nullptr, TRUE, "zorvane");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (guard != nullptr) CloseHandle(guard);

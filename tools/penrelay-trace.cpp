@@ -6,10 +6,12 @@
 #include "tools/trace_port.h"
 
 #include "platform/binary_stdio.h"
+#include "platform/debug_log.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    debug_log::start("penrelay-trace");
     // Trace lines end in LF on every platform, so that they compare byte for byte.
     set_binary_mode(stdout);
     std::string error;

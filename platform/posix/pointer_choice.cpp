@@ -1,5 +1,7 @@
 #include "platform/posix/pointer_choice.h"
 
+#include "platform/debug_log.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,16 +19,42 @@ std::string lower_case(std::string text) {
     return text;
 }
 
-PointerChoice chosen(std::unique_ptr<PointerBackend> backend) { return {std::move(backend), {}}; }
+// The pointer diagnostics: which backend, and why not the others.
+void say(const std::string& text) {
+    if (debug_log::on(debug_log::Pointer)) debug_log::write(debug_log::Pointer, text);
+}
+
+void say_not_used(const PointerBackend& backend) {
+    if (debug_log::on(debug_log::Pointer)) say(std::string(backend.name()) + " not used: " + backend.whyNot().problem);
+}
+
+PointerChoice chosen(std::unique_ptr<PointerBackend> backend, const PointerEnvironment& environment) {
+    if (debug_log::on(debug_log::Pointer)) {
+        const std::string name = backend->name();
+        say("chose " + name +
+            (name == "xtest" ? " on DISPLAY \"" + environment.display + "\"" : " through " + environment.uinputPath));
+    }
+    return {std::move(backend), {}};
+}
+
+PointerChoice none_chosen(PointerProblem problem) {
+    say("none chosen: the pointer will not move");
+    return {nullptr, std::move(problem)};
+}
 
 // A forced backend that does not work is reported as it is; the user asked
 // for it, so no other is tried.
-PointerChoice forced(std::unique_ptr<PointerBackend> backend) {
-    if (backend->isAvailable()) return chosen(std::move(backend));
+PointerChoice forced(std::unique_ptr<PointerBackend> backend, const PointerEnvironment& environment) {
+    if (debug_log::on(debug_log::Pointer)) {
+        const std::string other = std::string(backend->name()) == "xtest" ? "uinput" : "xtest";
+        say("forced by PENRELAY_POINTER=" + environment.forced + "; " + other + " not tried");
+    }
+    if (backend->isAvailable()) return chosen(std::move(backend), environment);
+    say_not_used(*backend);
     PointerProblem why = backend->whyNot();
     why.problem += std::string(" (PENRELAY_POINTER=") + backend->name() + ")";
     why.remedy += " Or unset PENRELAY_POINTER to let Penrelay choose.";
-    return {nullptr, why};
+    return none_chosen(why);
 }
 
 }  // namespace
@@ -42,31 +70,46 @@ PointerEnvironment PointerEnvironment::of_process() {
 
 PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
     const std::string force = lower_case(environment.forced);
-    if (force == "xtest") return forced(open_xtest_backend(environment.display, environment.displayDeadline));
-    if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath));
+    if (force == "xtest")
+        return forced(open_xtest_backend(environment.display, environment.displayDeadline), environment);
+    if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath), environment);
     if (!force.empty()) {
-        return {nullptr,
-                {"PENRELAY_POINTER is \"" + environment.forced + "\", which names no way of moving the pointer",
-                 "Set PENRELAY_POINTER to xtest or uinput, or unset it to let Penrelay choose."}};
+        const std::string problem =
+            "PENRELAY_POINTER is \"" + environment.forced + "\", which names no way of moving the pointer";
+        say(problem + "; none tried");
+        return none_chosen({problem, "Set PENRELAY_POINTER to xtest or uinput, or unset it to let Penrelay choose."});
     }
+    say("not forced (PENRELAY_POINTER is not set)");
 
     // XTest would move only the pointer of X programs under a Wayland compositor.
     const bool wayland = environment.sessionType == "wayland" || !environment.waylandDisplay.empty();
     if (wayland) {
+        if (debug_log::on(debug_log::Pointer))
+            say("xtest not used: a Wayland session (" +
+                (environment.sessionType == "wayland" ? std::string("XDG_SESSION_TYPE=wayland")
+                                                      : "WAYLAND_DISPLAY=" + environment.waylandDisplay) +
+                "), where XTest would move the pointer over X programs only");
         auto uinput = open_uinput_backend(environment.uinputPath);
-        if (uinput->isAvailable()) return chosen(std::move(uinput));
+        if (uinput->isAvailable()) return chosen(std::move(uinput), environment);
+        say_not_used(*uinput);
         const PointerProblem why = uinput->whyNot();
-        return {nullptr, {"in a Wayland session the pointer can only be moved through uinput, and " + why.problem,
-                          why.remedy}};
+        return none_chosen(
+            {"in a Wayland session the pointer can only be moved through uinput, and " + why.problem, why.remedy});
     }
 
     auto xtest = open_xtest_backend(environment.display, environment.displayDeadline);
-    if (xtest->isAvailable()) return chosen(std::move(xtest));
+    if (xtest->isAvailable()) {
+        PointerChoice choice = chosen(std::move(xtest), environment);
+        say("uinput not tried: xtest works");
+        return choice;
+    }
+    say_not_used(*xtest);
     auto uinput = open_uinput_backend(environment.uinputPath);
-    if (uinput->isAvailable()) return chosen(std::move(uinput));
+    if (uinput->isAvailable()) return chosen(std::move(uinput), environment);
+    say_not_used(*uinput);
     const PointerProblem x = xtest->whyNot();
     const PointerProblem u = uinput->whyNot();
-    return {nullptr, {x.problem + ", and " + u.problem, x.remedy + " Or: " + u.remedy}};
+    return none_chosen({x.problem + ", and " + u.problem, x.remedy + " Or: " + u.remedy});
 }
 
 PointerInjectionStatus pointer_choice_status(const PointerChoice& choice) {

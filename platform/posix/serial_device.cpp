@@ -1,9 +1,12 @@
 #include "platform/posix/serial_device.h"
 
+#include "platform/debug_log.h"
 #include "platform/posix/handles.h"
 #include "platform/posix/last_error.h"
+#include "platform/posix/serial_line_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -43,14 +46,16 @@ const bool registered = register_handle_kind({"serial device", &is_serial_device
 
 }  // namespace
 
-SerialDevice::SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
-                           std::optional<LineErrorCounts> countsAtOpen)
+SerialDevice::SerialDevice(int fd, std::string path, bool isTerminal, bool exclusive,
+                           std::optional<termios> lineAtOpen, std::optional<LineErrorCounts> countsAtOpen)
     : fd_(fd),
+      path_(std::move(path)),
       isTerminal_(isTerminal),
       exclusive_(exclusive),
       hasCounters_(countsAtOpen.has_value()),
       lineAtOpen_(lineAtOpen),
-      counts_(countsAtOpen.value_or(LineErrorCounts{})) {}
+      counts_(countsAtOpen.value_or(LineErrorCounts{})),
+      reads_("read", "read", "reads", "from " + path_) {}
 
 SerialDevice::~SerialDevice() {
     if (fd_.load() >= 0) close();
@@ -73,6 +78,11 @@ LineErrorCounts SerialDevice::exchange_counts(const LineErrorCounts& now) {
     return before;
 }
 
+void SerialDevice::note_read(DWORD bytes) {
+    const std::string line = reads_.count(bytes, TransferTally::Clock::now());
+    if (!line.empty()) debug_log::write(debug_log::Serial, line);
+}
+
 BOOL SerialDevice::close() {
     const int fd = fd_.exchange(-1);
     if (fd < 0) return fail_with(ERROR_INVALID_HANDLE);
@@ -80,9 +90,23 @@ BOOL SerialDevice::close() {
     // descriptor: left as we set them, a terminal used as the port would stay
     // raw and silent, and everyone but root would be kept out after we are
     // gone. A device that went away cannot take them back, and need not.
-    if (lineAtOpen_) ::tcsetattr(fd, TCSANOW, &*lineAtOpen_);
+    const bool restored = lineAtOpen_ && ::tcsetattr(fd, TCSANOW, &*lineAtOpen_) == 0;
+    const int restoreError = errno;
     if (exclusive_) ::ioctl(fd, TIOCNXCL);
-    if (::close(fd) != 0) return fail_with_errno();
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
+    if (debug_log::on(debug_log::Serial)) {
+        if (const std::string rest = reads_.rest(); !rest.empty())
+            debug_log::write(debug_log::Serial, rest);
+        std::string line = (closed ? "closed " : "closing failed: ") + path_;
+        if (!closed) line += std::string(" (") + std::strerror(closeError) + ")";
+        if (restored)
+            line += "; line put back: " + describe_line(*lineAtOpen_);
+        else if (lineAtOpen_)
+            line += std::string("; its line could not be put back: ") + std::strerror(restoreError);
+        debug_log::write(debug_log::Serial, line);
+    }
+    if (!closed) return fail_with_errno(closeError);
     return TRUE;
 }
 

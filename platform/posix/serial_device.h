@@ -4,11 +4,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix/transfer_tally.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <termios.h>
 
 // The driver's cumulative line-error counters (TIOCGICOUNT).
@@ -22,11 +24,11 @@ struct LineErrorCounts {
 
 class SerialDevice {
 public:
-    // Takes over fd. exclusive: TIOCEXCL was set and is taken back on close.
+    // Takes over fd, opened from path. exclusive: TIOCEXCL was set and is taken back on close.
     // lineAtOpen: the line settings found at open, put back on close (nothing
     // for a device that has none). countsAtOpen: nothing when the driver
     // keeps no error counters.
-    SerialDevice(int fd, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
+    SerialDevice(int fd, std::string path, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
                  std::optional<LineErrorCounts> countsAtOpen);
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
@@ -36,12 +38,17 @@ public:
     int fd() const { return fd_.load(); }
     bool is_terminal() const { return isTerminal_; }
     bool has_error_counters() const { return hasCounters_; }
+    const std::string& path() const { return path_; }
 
     COMMTIMEOUTS timeouts() const;
     void set_timeouts(const COMMTIMEOUTS& timeouts);
 
     // Stores the counters read now and gives back the ones stored before.
     LineErrorCounts exchange_counts(const LineErrorCounts& now);
+
+    // Counts a read of `bytes` for the serial diagnostics, which say how
+    // much each read brought; only while they are on.
+    void note_read(DWORD bytes);
 
     // Puts the line back as it was found and releases the descriptor; FALSE
     // with the last error set if close fails (the descriptor is gone all the
@@ -50,6 +57,7 @@ public:
 
 private:
     std::atomic<int> fd_;
+    const std::string path_;
     const bool isTerminal_;
     const bool exclusive_;
     const bool hasCounters_;
@@ -58,6 +66,7 @@ private:
     mutable std::mutex lock_;
     COMMTIMEOUTS timeouts_{};
     LineErrorCounts counts_;
+    TransferTally reads_;
 };
 
 HANDLE add_serial_device(std::shared_ptr<SerialDevice> device);

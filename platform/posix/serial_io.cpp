@@ -1,5 +1,6 @@
 // Reading, writing and polling an open serial device. The descriptor is
 // non-blocking; the Win32 time-out rules are kept with poll and a deadline.
+#include "platform/debug_log.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/polling_cycle.h"
 #include "platform/posix/serial_device.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -39,6 +41,12 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
     if (!a) return b;
     if (!b) return a;
     return std::min(*a, *b);
+}
+
+BOOL fail_read(const SerialDevice& device, int error) {
+    if (debug_log::on(debug_log::Serial))
+        debug_log::write(debug_log::Serial, "reading " + device.path() + " failed: " + std::strerror(error));
+    return fail_with_errno(error);
 }
 
 }  // namespace
@@ -74,20 +82,21 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* /*ov
         if (n == 0) {
             // A terminal reads 0 only once it has hung up: the device is gone.
             // Bytes already read are handed over; the next call fails.
-            if (device->is_terminal() && got == 0) return fail_with_errno(EIO);
+            if (device->is_terminal() && got == 0) return fail_read(*device, EIO);
             break;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN) {
             if (got > 0) break;
-            return fail_with_errno();
+            return fail_read(*device, errno);
         }
         if (limits.returnWithWaiting || (limits.returnOnFirstBytes && got > 0)) break;
         const auto deadline = earliest(totalDeadline, intervalDeadline);
         if (deadline && Clock::now() >= *deadline) break;
-        if (!wait_ready(fd, POLLIN, deadline)) return fail_with_errno();
+        if (!wait_ready(fd, POLLIN, deadline)) return fail_read(*device, errno);
     }
     if (read != nullptr) *read = got;
+    if (debug_log::on(debug_log::Serial)) device->note_read(got);
     polling_cycle::begin();
     return TRUE;
 }

@@ -107,6 +107,12 @@ void make_raw_8n1(termios& line) {
     line.c_cflag |= CLOCAL;
 }
 
+bool is_raw(const termios& line) {
+    return (line.c_iflag & RawInputCleared) == 0 && (line.c_oflag & RawOutputCleared) == 0 &&
+           (line.c_lflag & RawLocalCleared) == 0 && (line.c_cflag & CREAD) != 0 && line.c_cc[VMIN] == 1 &&
+           line.c_cc[VTIME] == 0;
+}
+
 bool line_matches(const termios& wanted, const termios& inForce) {
     return cfgetospeed(&wanted) == cfgetospeed(&inForce) && cfgetispeed(&wanted) == cfgetispeed(&inForce) &&
            (wanted.c_cflag & FrameControl) == (inForce.c_cflag & FrameControl) &&

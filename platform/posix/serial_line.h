@@ -22,6 +22,8 @@ void get_frame_format(const termios& line, DCB& dcb);
 // complete with any byte. Modem control and hardware flow control (CLOCAL,
 // HUPCL, CRTSCTS) are left as the driver had them.
 void make_raw(termios& line);
+// Whether make_raw would change nothing about the line.
+bool is_raw(const termios& line);
 
 // Whether the settings in force hold what was asked for. tcsetattr succeeds
 // when any part of a change took, so the result is read back and compared.

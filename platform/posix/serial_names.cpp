@@ -31,12 +31,14 @@ unsigned com_port_number(std::string_view name) {
     return n <= HighestComPort ? n : 0;
 }
 
-std::optional<std::string> serial_device_path(const std::string& portName) {
-    if (portName.find('/') != std::string::npos) return portName;
+PortResolution resolve_port_name(const std::string& portName) {
+    if (portName.find('/') != std::string::npos) return {portName, "a device path, used as it stands"};
     const unsigned n = com_port_number(portName);
-    if (n == 0) return std::nullopt;
+    if (n == 0) return {std::nullopt, "neither a device path nor COM1 to COM256"};
     const std::string variable = "PENRELAY_COM" + std::to_string(n);
     const char* chosen = std::getenv(variable.c_str());
-    if (chosen != nullptr && chosen[0] != '\0') return std::string(chosen);
-    return "/dev/ttyS" + std::to_string(n - 1);
+    if (chosen != nullptr && chosen[0] != '\0') return {std::string(chosen), "from " + variable};
+    return {"/dev/ttyS" + std::to_string(n - 1), "COMn is /dev/ttyS<n-1>; " + variable + " is not set"};
 }
+
+std::optional<std::string> serial_device_path(const std::string& portName) { return resolve_port_name(portName).path; }

@@ -12,5 +12,13 @@
 // no device.
 std::optional<std::string> serial_device_path(const std::string& portName);
 
+// The same, with the rule that gave it, in words for the diagnostics:
+// "a device path, used as it stands", "COM3 is /dev/ttyS<n-1>" ...
+struct PortResolution {
+    std::optional<std::string> path;
+    std::string rule;
+};
+PortResolution resolve_port_name(const std::string& portName);
+
 // n of a name "COMn" (as above), or 0 when the name is none.
 unsigned com_port_number(std::string_view name);

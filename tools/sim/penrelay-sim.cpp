@@ -1,5 +1,6 @@
 // penrelay-sim: plays the pointing device on a serial line, so that the
 // program can be tried and tested without one.
+#include "platform/debug_log.h"
 #include "platform/serial_line_setup.h"
 #include "tools/sim/figures.h"
 #include "tools/sim/replay_file.h"
@@ -87,6 +88,7 @@ int run(const SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    debug_log::start("penrelay-sim");
     std::string error;
     const auto options = parse_sim_options(argc, argv, error);
     if (!options) {
