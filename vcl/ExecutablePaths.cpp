@@ -1,6 +1,8 @@
 #include "vcl/ExecutablePaths.h"
 
+#include "platform/debug_log.h"
 #include "platform/platform.h"
+#include "platform/system_error_text.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -87,10 +89,31 @@ bool folder_writable(const std::string& folder) {
     return true;
 }
 
+namespace {
+
+void say_settings(const std::string& text) {
+    if (debug_log::on(debug_log::Settings)) debug_log::write(debug_log::Settings, text);
+}
+
+}  // namespace
+
 SettingsFiles settings_files(const std::string& executable) {
     const std::string beside = settings_file_path(executable);
-    if (folder_writable(ExtractFilePath(beside))) return {beside, {}};
-    const std::string folder = user_settings_folder();
-    if (folder.empty()) return {beside, {}};
-    return {folder + ExtractFileName(beside), beside};
+    const std::string folder = ExtractFilePath(beside);
+    if (folder_writable(folder)) {
+        say_settings("the file beside the executable, " + beside + ": its folder is writable");
+        return {beside, {}};
+    }
+    // Right after the probe that failed, while its cause is the last error.
+    const std::string why = debug_log::on(debug_log::Settings) ? last_error_text() : std::string();
+    const std::string userFolder = user_settings_folder();
+    if (userFolder.empty()) {
+        say_settings("the file beside the executable, " + beside + ", although its folder " + folder +
+                     " is not writable (" + why + "): there is no per-user settings folder");
+        return {beside, {}};
+    }
+    const std::string own = userFolder + ExtractFileName(beside);
+    say_settings("the per-user file " + own + ": the executable's folder " + folder + " is not writable (" + why +
+                 "); " + beside + " gives the defaults while " + own + " does not exist");
+    return {own, beside};
 }

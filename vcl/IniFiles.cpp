@@ -1,6 +1,8 @@
 #include "vcl/IniFiles.h"
 
+#include "platform/debug_log.h"
 #include "platform/platform.h"
+#include "platform/system_error_text.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -16,6 +18,37 @@ void make_folders(std::string folder) {
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 
+void say_settings(const std::string& text) { debug_log::write(debug_log::Settings, text); }
+
+// "[config] Port"
+std::string key_name(const std::string& section, const std::string& ident) { return "[" + section + "] " + ident; }
+
+// Whether the file has the key; an absent key reads as the default.
+bool has_key(const std::string& file, const std::string& section, const std::string& ident) {
+    static const char absent[] = "\x01";
+    char buffer[4];
+    GetPrivateProfileStringA(section.c_str(), ident.c_str(), absent, buffer, sizeof buffer, file.c_str());
+    return std::string(buffer) != absent;
+}
+
+void say_read(const TIniFile& file, const std::string& source, const std::string& section, const std::string& ident,
+              const std::string& value) {
+    const std::string key = key_name(section, ident);
+    const bool fromDefaults = source != file.FileName;
+    if (!exists(source)) {
+        say_settings((fromDefaults ? "neither " + file.FileName + " nor the defaults " + source + " exists"
+                                   : source + " does not exist") +
+                     ": " + key + " is the default, '" + value + "'");
+    } else if (!has_key(source, section, ident)) {
+        say_settings(source + " has no " + key + ": the default, '" + value + "'");
+    } else if (!fromDefaults) {
+        say_settings("read " + key + " = '" + value + "' from " + source);
+    } else {
+        say_settings("read " + key + " = '" + value + "' from the defaults " + source + ", since " + file.FileName +
+                     " does not exist yet");
+    }
+}
+
 }  // namespace
 
 bool TIniFile::HasOwnFile() const { return DefaultsFileName.empty() || exists(FileName); }
@@ -26,7 +59,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     char buffer[2048];
     DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), defaultValue.c_str(), buffer,
                                             sizeof buffer, source.c_str());
-    return std::string(buffer, length);
+    std::string value(buffer, length);
+    if (debug_log::on(debug_log::Settings)) say_read(*this, source, section, ident, value);
+    return value;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
@@ -34,8 +69,19 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         make_folders(ExtractFilePath(FileName));
         // Defaults that are missing or cannot be read were not read either:
         // the file then starts empty.
-        if (exists(DefaultsFileName)) CopyFileA(DefaultsFileName.c_str(), FileName.c_str(), TRUE);
+        if (exists(DefaultsFileName)) {
+            const bool copied = CopyFileA(DefaultsFileName.c_str(), FileName.c_str(), TRUE) != FALSE;
+            if (debug_log::on(debug_log::Settings))
+                say_settings(copied ? "started " + FileName + " as a copy of the defaults " + DefaultsFileName
+                                    : "cannot start " + FileName + " as a copy of the defaults " + DefaultsFileName +
+                                          ": " + last_error_text());
+        }
     }
-    if (!WritePrivateProfileStringA(section.c_str(), ident.c_str(), value.c_str(), FileName.c_str()))
+    if (!WritePrivateProfileStringA(section.c_str(), ident.c_str(), value.c_str(), FileName.c_str())) {
+        if (debug_log::on(debug_log::Settings))
+            say_settings("cannot write " + key_name(section, ident) + " to " + FileName + ": " + last_error_text());
         throw Exception("Unable to write to " + FileName);
+    }
+    if (debug_log::on(debug_log::Settings))
+        say_settings("wrote " + key_name(section, ident) + " = '" + value + "' to " + FileName);
 }

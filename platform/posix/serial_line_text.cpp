@@ -37,11 +37,31 @@ std::string frame_text(const DCB& dcb) {
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
 
+struct NamedFlag {
+    tcflag_t termios::*field;
+    tcflag_t flag;
+    const char* name;
+};
+
+// What make_raw turns off, by name, as a terminal's settings show it.
+constexpr NamedFlag CookedFlags[] = {
+    {&termios::c_lflag, ICANON, "ICANON"}, {&termios::c_lflag, ECHO, "ECHO"},     {&termios::c_lflag, ISIG, "ISIG"},
+    {&termios::c_lflag, IEXTEN, "IEXTEN"}, {&termios::c_iflag, ICRNL, "ICRNL"},   {&termios::c_iflag, INLCR, "INLCR"},
+    {&termios::c_iflag, IGNCR, "IGNCR"},   {&termios::c_iflag, ISTRIP, "ISTRIP"}, {&termios::c_iflag, BRKINT, "BRKINT"},
+    {&termios::c_iflag, IGNBRK, "IGNBRK"}, {&termios::c_iflag, PARMRK, "PARMRK"}, {&termios::c_oflag, OPOST, "OPOST"},
+};
+
+// "raw", or what keeps it from being raw: "not raw (ICANON ECHO OPOST)".
 std::string mode_text(const termios& line) {
     if (is_raw(line)) return "raw";
-    std::string mode = (line.c_lflag & ICANON) != 0 ? "canonical" : "not raw";
-    if ((line.c_lflag & ECHO) != 0) mode += ", echo";
-    return mode;
+    std::string names;
+    const auto add = [&names](const std::string& name) { names += (names.empty() ? "" : " ") + name; };
+    for (const NamedFlag& f : CookedFlags)
+        if ((line.*f.field & f.flag) != 0) add(f.name);
+    if ((line.c_cflag & CREAD) == 0) add("no CREAD");
+    if (line.c_cc[VMIN] != 1 || line.c_cc[VTIME] != 0)
+        add("VMIN " + std::to_string(line.c_cc[VMIN]) + " VTIME " + std::to_string(line.c_cc[VTIME]));
+    return "not raw (" + names + ")";
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include "tools/sim/sim_error.h"
 
+#include "platform/debug_log.h"
+#include "platform/posix/serial_line_text.h"
+#include "platform/posix/transfer_tally.h"
+
 #include <algorithm>
 #include <climits>
 #include <fcntl.h>
@@ -24,6 +28,10 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 constexpr std::chrono::milliseconds DrainPoll{5};
 constexpr std::chrono::seconds DrainPatience{5};
 
+void say(const std::string& text) {
+    if (debug_log::on(debug_log::Serial)) debug_log::write(debug_log::Serial, text);
+}
+
 void add_fd_flags(int fd, int statusFlags) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | statusFlags) != 0) throw sim_error_from_errno("fcntl");
@@ -40,7 +48,10 @@ SimLine::SimLine(SimLine&& other) noexcept
       devicePath(std::move(other.devicePath)) {}
 
 SimLine::~SimLine() {
-    if (io >= 0) ::close(io);
+    if (io >= 0) {
+        say("closed " + devicePath);
+        ::close(io);
+    }
     if (heldSlave >= 0) ::close(heldSlave);
 }
 
@@ -57,6 +68,8 @@ SimLine SimLine::open_pty() {
     if (const int error = ::ptsname_r(master, name, sizeof name); error != 0)
         throw sim_error_from_errno("cannot name the pty", error);
     line.devicePath = name;
+    if (debug_log::on(debug_log::Serial))
+        say("opened a pty for the program: " + line.devicePath + ", " + describe_line(settings));
     return line;
 }
 
@@ -70,6 +83,10 @@ SimLine SimLine::open_device(const std::string& path, speed_t speed) {
     if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0 ||
         ::tcsetattr(fd, TCSANOW, &settings) != 0)
         throw sim_error_from_errno("cannot set the line speed of " + path);
+    if (debug_log::on(debug_log::Serial)) {
+        termios inForce{};
+        if (::tcgetattr(fd, &inForce) == 0) say("opened " + path + ", set to " + describe_line(inForce));
+    }
     return line;
 }
 
@@ -78,8 +95,12 @@ int SimLine::wait_for_start(StopSignals& signals) {
         std::uint8_t buffer[256];
         const ssize_t got = ::read(io, buffer, sizeof buffer);
         if (got > 0) {
-            for (ssize_t i = 0; i < got; ++i)
-                if (buffer[i] == CarriageReturn) return 0;
+            for (ssize_t i = 0; i < got; ++i) {
+                if (buffer[i] == CarriageReturn) {
+                    say("the program started reading: a carriage return came on " + devicePath);
+                    return 0;
+                }
+            }
         } else if (got == 0 || errno == EIO) {
             throw SimError("the line to " + devicePath + " hung up");
         } else if (errno == EAGAIN || errno == EINTR) {
@@ -96,6 +117,12 @@ int SimLine::send(std::span<const std::uint8_t> bytes, const LineSchedule& sched
     const std::uint64_t pieces = (bytes.size() + pieceBytes - 1) / pieceBytes;
     std::uint64_t piecesDue = 0;
     std::size_t sent = 0;
+    TransferTally writes("wrote", "write", "writes", "to " + devicePath);
+    const bool counting = debug_log::on(debug_log::Serial);
+    const auto sayRest = [&] {
+        if (!counting) return;
+        if (const std::string line = writes.rest(); !line.empty()) say(line);
+    };
     while (sent < bytes.size()) {
         // After a late wake-up everything that has fallen due goes out in
         // one write, and the schedule is kept from then on.
@@ -103,20 +130,34 @@ int SimLine::send(std::span<const std::uint8_t> bytes, const LineSchedule& sched
         while (piecesDue < pieces && start + schedule.offset_of(piecesDue) <= now) ++piecesDue;
         const std::size_t due = std::min<std::size_t>(bytes.size(), piecesDue * pieceBytes);
         if (due == sent) {
-            if (const int signal = signals.wait_until(start + schedule.offset_of(piecesDue))) return signal;
+            if (const int signal = signals.wait_until(start + schedule.offset_of(piecesDue))) {
+                sayRest();
+                return signal;
+            }
             continue;
         }
         const ssize_t put = ::write(io, bytes.data() + sent, due - sent);
         if (put > 0) {
             sent += static_cast<std::size_t>(put);
-            if (const int signal = signals.pending()) return signal;
+            if (counting) {
+                if (const std::string line = writes.count(static_cast<std::uint64_t>(put), Clock::now()); !line.empty())
+                    say(line);
+            }
+            if (const int signal = signals.pending()) {
+                sayRest();
+                return signal;
+            }
         } else if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
             // The line's buffer is full: the program is not reading just now.
-            if (const int signal = signals.wait(io, POLLOUT, std::nullopt)) return signal;
+            if (const int signal = signals.wait(io, POLLOUT, std::nullopt)) {
+                sayRest();
+                return signal;
+            }
         } else {
             throw sim_error_from_errno("cannot write to " + devicePath);
         }
     }
+    sayRest();
     return 0;
 }
 
@@ -148,5 +189,6 @@ int SimLine::drain(StopSignals& signals) {
     }
     // The last byte may still be in the transmitter's shift register.
     if (!is_own_pty() && ::tcdrain(io) != 0) throw sim_error_from_errno("cannot drain " + devicePath);
+    say(is_own_pty() ? "the program has read every byte sent" : "every byte sent has left " + devicePath);
     return 0;
 }
