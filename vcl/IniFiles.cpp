@@ -7,6 +7,8 @@
 
 namespace {
 
+void say_settings(const std::string& text) { debug_log::write(debug_log::Settings, text); }
+
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The folder and those above it that are missing. A failure shows in the
@@ -15,10 +17,9 @@ void make_folders(std::string folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     if (folder.empty() || exists(folder)) return;
     make_folders(ExtractFilePath(folder));
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && debug_log::on(debug_log::Settings))
+        say_settings("cannot make the folder " + folder + ": " + last_error_text());
 }
-
-void say_settings(const std::string& text) { debug_log::write(debug_log::Settings, text); }
 
 // "[config] Port"
 std::string key_name(const std::string& section, const std::string& ident) { return "[" + section + "] " + ident; }

@@ -61,7 +61,10 @@ std::string environment_block(const std::vector<std::string>& extraEnv) {
     std::map<std::string, std::string> vars;
     auto put = [&](const std::string& entry) {
         const std::size_t eq = entry.find('=', 1);  // "=C:=C:\\" entries start with '='
-        vars[entry.substr(0, eq)] = entry;
+        if (eq == std::string::npos)
+            vars.erase(entry);  // a bare name removes the variable
+        else
+            vars[entry.substr(0, eq)] = entry;
     };
     if (char* block = GetEnvironmentStringsA()) {
         for (const char* e = block; *e != '\0'; e += std::strlen(e) + 1) put(e);

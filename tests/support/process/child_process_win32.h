@@ -43,7 +43,7 @@ void make_pipe(Handle& readEnd, Handle& writeEnd, bool childReads);
 std::string command_line(const std::vector<std::string>& argv);
 
 // This process's environment with extraEnv's entries ("NAME=value") added;
-// an entry replaces the variable it names.
+// an entry replaces the variable it names, and a bare "NAME" removes it.
 std::string environment_block(const std::vector<std::string>& extraEnv);
 
 // Under Wine the desktop process starts with the first program that uses

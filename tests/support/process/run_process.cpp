@@ -1,5 +1,6 @@
 #include "run_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,20 @@
 extern char** environ;
 
 namespace {
+
+std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// environ with the entries applied, as run_process describes them.
+std::vector<std::string> child_environment(const std::vector<std::string>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(variable_name(e));
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::find(names.begin(), names.end(), variable_name(*e)) == names.end()) environment.push_back(*e);
+    for (const auto& e : entries)
+        if (e.find('=') != std::string::npos) environment.push_back(e);
+    return environment;
+}
 
 void close_quietly(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -38,9 +53,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const std::vector<std::string> environment = child_environment(extraEnv);
     std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-    for (const auto& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
 
     pid_t pid = 0;

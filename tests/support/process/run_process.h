@@ -12,7 +12,8 @@ struct ProcessResult {
     std::string err;
 };
 
-// argv[0] is the program's path. extraEnv entries ("NAME=value") are added to
-// this process's environment for the child.
+// argv[0] is the program's path. The child gets this process's environment
+// with extraEnv's entries: "NAME=value" replaces or adds the variable, a
+// bare "NAME" removes it.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           const std::vector<std::string>& extraEnv = {});
