@@ -105,10 +105,11 @@ std::optional<std::string> AppSession::read_settings() const {
 std::vector<std::string> AppSession::program_environment() const {
     // Whatever the test's own environment says about the desktop would lead
     // the program elsewhere: to another display, a Wayland session, a guard
-    // shared with other tests, or Qt's offscreen platform.
+    // shared with other tests, or Qt's offscreen platform; or make it write
+    // diagnostics where a test expects none.
     std::vector<std::string> environment = environment_without(
         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER", "QT_QPA_PLATFORM",
-         "ASAN_OPTIONS"});
+         "ASAN_OPTIONS", "PENRELAY_DEBUG"});
     environment.push_back("DISPLAY=" + display_);
     environment.push_back("XDG_RUNTIME_DIR=" + runtime_);
     environment.push_back("PENRELAY_POINTER=xtest");

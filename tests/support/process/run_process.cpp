@@ -17,8 +17,14 @@ namespace {
 
 std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
-// environ with the entries applied, as run_process describes them.
-std::vector<std::string> child_environment(const std::vector<std::string>& entries) {
+void close_quietly(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& entries) {
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(variable_name(e));
     std::vector<std::string> environment;
@@ -28,13 +34,6 @@ std::vector<std::string> child_environment(const std::vector<std::string>& entri
         if (e.find('=') != std::string::npos) environment.push_back(e);
     return environment;
 }
-
-void close_quietly(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-}  // namespace
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input,
                           const std::vector<std::string>& extraEnv) {
@@ -53,7 +52,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const std::vector<std::string> environment = child_environment(extraEnv);
+    const std::vector<std::string> environment = environment_with(extraEnv);
     std::vector<char*> env;
     for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);

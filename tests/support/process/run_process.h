@@ -17,3 +17,9 @@ struct ProcessResult {
 // bare "NAME" removes it.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           const std::vector<std::string>& extraEnv = {});
+
+#if !defined(_WIN32)
+// This process's environment with extraEnv's entries applied as above, for
+// a child started otherwise.
+std::vector<std::string> environment_with(const std::vector<std::string>& extraEnv);
+#endif

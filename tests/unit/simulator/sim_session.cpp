@@ -1,6 +1,7 @@
 #include "sim_session.h"
 
 #include "clean_spawn.h"
+#include "run_process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -31,7 +30,7 @@ void close_quietly(int& fd) {
 
 }  // namespace
 
-SimSession::SimSession(const std::vector<std::string>& args) {
+SimSession::SimSession(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -51,7 +50,11 @@ SimSession::SimSession(const std::vector<std::string>& args) {
     std::vector<char*> pointers;
     for (auto& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid, SIM, &actions, attributes.get(), pointers.data(), environ);
+    std::vector<std::string> childEnvironment = environment_with(environment);
+    std::vector<char*> env;
+    for (auto& e : childEnvironment) env.push_back(e.data());
+    env.push_back(nullptr);
+    const int spawned = ::posix_spawn(&pid, SIM, &actions, attributes.get(), pointers.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);

@@ -12,8 +12,9 @@
 
 class SimSession {
 public:
-    // Starts the simulator with these arguments (after the program's path).
-    explicit SimSession(const std::vector<std::string>& args);
+    // Starts the simulator with these arguments (after the program's path),
+    // environment entries as run_process takes them.
+    explicit SimSession(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
     ~SimSession();
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;

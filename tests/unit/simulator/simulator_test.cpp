@@ -179,6 +179,40 @@ TEST_F(Simulator, DelayCountsDownBeforeTheFirstPacket) {
     EXPECT_LT(one, sending) << said;
 }
 
+// With the serial topic of PENRELAY_DEBUG on, the simulator says which line
+// it opened for the program, when the program started reading, how much it
+// wrote (a few writes one by one, then at most a line a second), and the end.
+TEST_F(Simulator, SerialTopicSaysTheLineTheStartTheWritesAndTheEnd) {
+    SimSession sim({"--step", "0", "circle"}, {"PENRELAY_DEBUG=serial"});
+    const std::string path = sim.read_path();
+    ASSERT_FALSE(path.empty()) << sim.err();
+    ASSERT_TRUE(sim.open_port(path)) << path << ": " << std::strerror(errno);
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+
+    const std::string serial = "penrelay-sim: serial: ";
+    std::vector<std::string> lines;
+    std::istringstream said(sim.err());
+    for (std::string line; std::getline(said, line);)
+        if (line.starts_with(serial)) lines.push_back(line.substr(serial.size()));
+    ASSERT_GE(lines.size(), 5u) << sim.err();
+    EXPECT_EQ(lines[0], "opened a pty for the program: " + path +
+                            ", 115200 baud, 8N1, raw, RTS/CTS off, XON/XOFF off, CLOCAL on");
+    EXPECT_EQ(lines[1], "the program started reading: a carriage return came on " + path);
+    EXPECT_EQ(lines[lines.size() - 2], "the program has read every byte sent");
+    EXPECT_EQ(lines.back(), "closed " + path);
+    std::size_t written = 0;
+    for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
+        unsigned long bytes = 0;
+        char rest[64] = {};
+        ASSERT_GE(std::sscanf(lines[i].c_str(), "wrote %lu byte%63[^\n]", &bytes, rest), 1) << lines[i];
+        EXPECT_NE(std::string(rest).find(" to " + path), std::string::npos) << lines[i];
+        written += bytes;
+    }
+    EXPECT_EQ(written, figure_bytes("circle").size()) << sim.err();
+}
+
 TEST_F(Simulator, DeviceModeSendsOnTheGivenPort) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

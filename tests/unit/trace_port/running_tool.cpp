@@ -1,5 +1,7 @@
 #include "running_tool.h"
 
+#include "run_process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -11,13 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 using Clock = std::chrono::steady_clock;
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& argv) {
+RunningTool::RunningTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -28,7 +28,11 @@ RunningTool::RunningTool(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const std::vector<std::string> childEnvironment = environment_with(environment);
+    std::vector<char*> env;
+    for (const auto& e : childEnvironment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);

@@ -9,7 +9,8 @@
 
 class RunningTool {
 public:
-    explicit RunningTool(const std::vector<std::string>& argv);  // throws if it cannot start
+    // throws if it cannot start; environment entries as run_process takes them
+    explicit RunningTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
     ~RunningTool();  // kills the tool if it still runs
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;
