@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <termios.h>
 
 // The termios speed for a rate in bits per second; nothing for 0 and for
@@ -17,3 +18,7 @@ std::optional<speed_t> speed_for_rate(std::uint32_t rate);
 // data bits, no parity, one stop bit, no hardware flow control, and the
 // modem lines ignored: the device's side of the program's line.
 void make_raw_8n1(termios& line);
+
+// The line's settings in words, for the serial diagnostics: "115200 baud,
+// 8N1, raw, RTS/CTS off, XON/XOFF off, CLOCAL on".
+std::string describe_line(const termios& line);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/posix/transfer_tally.h"
+#include "platform/transfer_tally.h"
 
 #include <atomic>
 #include <memory>

@@ -1,12 +1,9 @@
 #include "tools/sim/sim_line.h"
 
-#include "platform/serial_line_setup.h"
-
-#include "tools/sim/sim_error.h"
-
 #include "platform/debug_log.h"
-#include "platform/posix/serial_line_text.h"
-#include "platform/posix/transfer_tally.h"
+#include "platform/serial_line_setup.h"
+#include "platform/transfer_tally.h"
+#include "tools/sim/sim_error.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // The bound on the lines about bytes per read: the first five one by one,
 // then at most a summary a second, which adds up everything since the last
 // line; the rest at the end. Times are given, not waited for.
-#include "platform/posix/transfer_tally.h"
+#include "platform/transfer_tally.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Bytes per read (or write) for the serial diagnostics, bounded so that a
 // stream at a line's full rate does not flood standard error: the first
-// few transfers a line each, then at most one summary line a second.
+// few transfers a line each, then at most one summary line a second. Not
+// part of the Win32 subset.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/posix/transfer_tally.h"
+#include "platform/transfer_tally.h"
 
 namespace {
 
