@@ -148,7 +148,13 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT stat) {
     if (!device) return FALSE;
     const int fd = device->fd();
     int waiting = 0;
-    if (::ioctl(fd, FIONREAD, &waiting) != 0) return fail_with_errno();
+    if (::ioctl(fd, FIONREAD, &waiting) != 0) {
+        const int error = errno;
+        if (debug_log::on(debug_log::Serial))
+            debug_log::write(debug_log::Serial,
+                             "cannot tell how many bytes wait on " + device->path() + ": " + std::strerror(error));
+        return fail_with_errno(error);
+    }
 
     // Reading the counters is what clears the error state: the next call
     // reports only errors counted after this one.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -160,6 +161,28 @@ TEST(TracePortDiagnostics, APortThatAnotherProgramHoldsIsSaidToBeHeld) {
                             ": another program has it (flock): Device or resource busy");
     EXPECT_TRUE(lines[2].starts_with("penrelay-trace: cannot open " + pty.SlavePath() + ": Device or resource busy."))
         << lines[2];
+}
+
+// A device unplugged: the next poll fails, which is said with the system's
+// reason, and the line cannot be put back on a device that is gone.
+TEST(TracePortDiagnostics, ADeviceThatGoesAwayIsSaidToHaveFailed) {
+    PtyPair pty;
+    RunningTool tool({TRACE_TOOL, "--port", pty.SlavePath()}, {"PENRELAY_DEBUG=serial"});
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err;
+    pty.Write({0x40, 0x01, 0x00});
+    ASSERT_TRUE(tool.WaitForLines(1)) << tool.err;
+    pty.CloseMaster();
+    EXPECT_EQ(tool.Wait(), 1);
+    const std::vector<std::string> lines = lines_of(tool.err);
+    // Whichever of the poll's two calls meets the hang-up first.
+    const std::string port = pty.SlavePath();
+    const bool said = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line == Serial + "cannot tell how many bytes wait on " + port + ": Input/output error" ||
+               line == Serial + "reading " + port + " failed: Input/output error";
+    });
+    EXPECT_TRUE(said) << tool.err;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Serial + "closed " + port + "; its line could not be put back: Input/output error");
 }
 
 // Ten seconds of packets at 115200 baud (3840 a second), paced by the
