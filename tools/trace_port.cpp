@@ -6,7 +6,7 @@
 #include "tools/trace_output.h"
 
 #include "platform/port_diagnosis.h"
-#include "platform/stop_request.h"
+#include "platform/close_requests.h"
 
 #include <chrono>
 #include <cstdio>
@@ -60,8 +60,8 @@ void report_failure(const std::string& port, std::exception_ptr failure) {
 }  // namespace
 
 int trace_port(const TraceOptions& options) {
-    // Before the reader's thread exists, so that it inherits the blocked signals.
-    StopRequest stop;
+    // Ctrl+C, a kill or the terminal going away end the reading in order.
+    TCloseRequests stop;
     const std::string& port = *options.port;
     TPointerDecoder decoder;
     StdoutTraceSink sink;
@@ -82,7 +82,7 @@ int trace_port(const TraceOptions& options) {
     if (!reader.CommPort.IsOpen()) return 1;
 
     bool stopped = false;
-    while (!(stopped = stop.Wait(std::chrono::milliseconds(50))) && !reader.Finished()) {
+    while (!(stopped = stop.Wait(std::chrono::milliseconds(50)) != 0) && !reader.Finished()) {
     }
     if (!stopped) {
         report_failure(port, reader.FatalException());

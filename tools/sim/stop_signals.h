@@ -1,26 +1,24 @@
-// The signals that end the simulator (SIGINT, SIGTERM, SIGHUP), received as a
-// file descriptor. They are blocked and read from it, so each wait of the
-// simulator ends on one without the race of a flag set by a handler.
+// The requests to end the simulator (SIGINT, SIGTERM, SIGHUP: the platform
+// layer's close requests), waited for beside the line: each wait of the
+// simulator ends on one.
 #pragma once
 
 #include <chrono>
 #include <optional>
 
+#include "platform/close_requests.h"
+
 class StopSignals {
 public:
-    StopSignals();
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
     // Waits until fd (if not negative) has one of `events`, the deadline (if
-    // any) passes, or a stop signal arrives. Returns that signal's number, or
-    // 0 for the other cases: the caller tries again what it was waiting for.
+    // any) passes, or a request to end arrives. Returns that request's
+    // signal, or 0 for the other cases: the caller tries again what it was
+    // waiting for.
     int wait(int fd, short events, std::optional<std::chrono::steady_clock::time_point> deadline);
     int wait_until(std::chrono::steady_clock::time_point deadline) { return wait(-1, 0, deadline); }
-    // A stop signal already pending, without waiting; 0 if none.
-    int pending() { return wait_until(std::chrono::steady_clock::time_point{}); }
+    // A request already there, without waiting; 0 if none.
+    int pending() { return Requests.Requested(); }
 
 private:
-    int fd;
+    TCloseRequests Requests;
 };

@@ -1,10 +1,13 @@
-// The signals by which the desktop and the terminal ask a program to end
-// (SIGTERM, SIGINT, SIGHUP), turned into a call on the main thread's event
-// loop, where the application closes its main window as its close box would.
+// The requests of the desktop and the terminal to end the program (the
+// platform layer's close requests: SIGTERM, SIGINT, SIGHUP), turned into a
+// call on the main thread's event loop, where the application closes its
+// main window as its close box would.
 #pragma once
 
 #include <QObject>
 #include <functional>
+
+#include "platform/close_requests.h"
 
 class QSocketNotifier;
 
@@ -15,15 +18,15 @@ class CloseSignals : public QObject {
 
 public:
     // Only one at a time. onSignal runs on the thread that made the object,
-    // from its event loop, once for each batch of signals that came.
+    // from its event loop, once for each batch of requests that came.
     explicit CloseSignals(std::function<void()> onSignal);
-    // The signals get back the handling they had before.
     ~CloseSignals() override;
 
 private:
     void Take();
 
     std::function<void()> OnSignal;
+    TCloseRequests Requests;
     QSocketNotifier* Notifier = nullptr;
 };
 

@@ -273,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SimulatorInterrupted,
                          ::testing::Values(Interruption{"sigint_waiting", SIGINT, false, 130},
                                            Interruption{"sigterm_waiting", SIGTERM, false, 143},
                                            Interruption{"sigint_sending", SIGINT, true, 130},
-                                           Interruption{"sigterm_sending", SIGTERM, true, 143}),
+                                           Interruption{"sigterm_sending", SIGTERM, true, 143},
+                                           Interruption{"sighup_sending", SIGHUP, true, 129}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BadArguments {

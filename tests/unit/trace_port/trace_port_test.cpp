@@ -37,8 +37,12 @@ TEST_P(TracePortSignal, PrintsEachEventUntilStoppedAndEndsCleanly) {
     EXPECT_EQ(tool.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TracePortSignal, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "sigint" : "sigterm"; });
+// The requests to end that the program takes too: Ctrl+C, a plain kill, the
+// terminal going away.
+INSTANTIATE_TEST_SUITE_P(Signals, TracePortSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGINT ? "sigint" : info.param == SIGTERM ? "sigterm" : "sighup";
+                         });
 
 TEST(TracePort, OpensAtTheRateAsked) {
     PtyPair pty;
