@@ -133,17 +133,22 @@ void Win32Form::fitWindowToClientArea() {
 void Win32Form::applyTabOrder() {
     // Tab visits the tab stops in the order of the children's z-order:
     // put them in their tab order, the others after.
-    std::vector<TControl*> stops;
+    std::vector<TControl*> stops, others;
     for (TControl* control : controls_of(Form))
-        if (control->TabOrder >= 0 && control->Peer() != nullptr) stops.push_back(control);
+        if (control->Peer() != nullptr) (control->TabOrder >= 0 ? stops : others).push_back(control);
     std::stable_sort(stops.begin(), stops.end(),
                      [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+    // The others (labels, pictures, frames) each above those made before
+    // it: siblings clip each other, so a frame made first stays behind the
+    // labels and pictures it holds instead of hiding them.
+    std::reverse(others.begin(), others.end());
     HWND after = HWND_TOP;
-    for (TControl* control : stops) {
-        HWND child = dynamic_cast<Win32Peer&>(*control->Peer()).handle();
-        SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = child;
-    }
+    for (const std::vector<TControl*>* group : {&stops, &others})
+        for (TControl* control : *group) {
+            HWND child = dynamic_cast<Win32Peer&>(*control->Peer()).handle();
+            SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = child;
+        }
     // The default button, for Enter.
     for (TControl* control : controls_of(Form))
         if (auto* button = dynamic_cast<TButton*>(control); button && button->Default && button->Peer())
