@@ -55,6 +55,19 @@ else
   echo "test-wine: note: no Xvfb, so the tests of windows under Wine will be reported as skipped"
 fi
 
+# The close request of a window manager, for the tests of windows: a small
+# X client of the host, on PATH for the X agent (tools/wine-x-agent.sh).
+# Without a C compiler or Xlib's headers those tests say they are skipped.
+host_tools=$(cd "$build" && pwd)/host-tools
+mkdir -p "$host_tools"
+if cc -std=c11 -O2 -Wall -Wextra -Werror -o "$host_tools/penrelay-x-close-request" tools/x-close-request.c -lX11 \
+  2>"$host_tools/build.log"; then
+  export PATH=$host_tools:$PATH
+else
+  echo "test-wine: note: penrelay-x-close-request did not build (see $host_tools/build.log)," \
+    "so the tests of close requests will be reported as skipped"
+fi
+
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" || status=$?
 # The wineserver would linger for a while after the last test; end it now.

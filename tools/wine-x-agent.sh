@@ -12,9 +12,11 @@
 # "STATUS OUTPUT_BYTES ERROR_BYTES" followed by the tool's standard output
 # and its standard error. Only the X tools below run; a missing one answers
 # 127, another name 126. The tool talks to the server named by DISPLAY.
+# penrelay-x-close-request (tools/x-close-request.c) is found on PATH, where
+# tools/test-wine.sh puts the folder it builds it in.
 set -uo pipefail
 folder=${1:?usage: $0 FOLDER}
-allowed=" xdotool xwininfo xprop "
+allowed=" xdotool xwininfo xprop penrelay-x-close-request "
 
 # Both ends of both FIFOs stay open here, so that the program's opens
 # never wait and a reply is never lost for want of a reader.
