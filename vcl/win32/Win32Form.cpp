@@ -14,6 +14,9 @@ namespace vcl_win32 {
 namespace {
 
 constexpr const char* kFormClass = "PenrelayForm";
+// Dialogs carry no icon in their caption, as the system's own do; a class
+// icon would be drawn there (Wine draws it).
+constexpr const char* kDialogClass = "PenrelayDialog";
 
 std::set<HWND>& form_windows() {
     static std::set<HWND> windows;
@@ -39,6 +42,10 @@ DWORD ex_style_of(const TForm& form) {
                                                       : WS_EX_CONTROLPARENT;
 }
 
+const char* class_of(const TForm& form) {
+    return form.BorderStyle == TBorderStyle::bsDialog ? kDialogClass : kFormClass;
+}
+
 std::vector<TControl*> controls_of(const TForm& form) {
     std::vector<TControl*> controls;
     for (int i = 0; i < form.ComponentCount(); ++i)
@@ -50,17 +57,21 @@ std::vector<TControl*> controls_of(const TForm& form) {
 
 void Win32Form::RegisterWindowClass() {
     static const bool registered = [] {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Win32Form::Procedure;
-        // Room for DefDlgProc's own data: the window is a dialog to it.
-        wc.cbWndExtra = DLGWINDOWEXTRA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hIcon = LoadIconA(wc.hInstance, "MAINICON");
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kFormClass;
-        return RegisterClassExA(&wc) != 0;
+        const auto register_class = [](const char* name, HICON icon) {
+            WNDCLASSEXA wc{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = &Win32Form::Procedure;
+            // Room for DefDlgProc's own data: the window is a dialog to it.
+            wc.cbWndExtra = DLGWINDOWEXTRA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.hIcon = icon;
+            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            wc.lpszClassName = name;
+            return RegisterClassExA(&wc) != 0;
+        };
+        return register_class(kFormClass, LoadIconA(GetModuleHandleA(nullptr), "MAINICON")) &&
+               register_class(kDialogClass, nullptr);
     }();
     if (!registered) throw Exception("Cannot register the window class of the forms");
 }
@@ -77,7 +88,7 @@ Win32Form::Win32Form(TForm& form) : Form(form) {
         x = work.left + (work.right - work.left - width) / 2;
         y = work.top + (work.bottom - work.top - height) / 2;
     }
-    Window = CreateWindowExA(ex_style_of(form), kFormClass, form.Caption().c_str(), style_of(form), x, y, width,
+    Window = CreateWindowExA(ex_style_of(form), class_of(form), form.Caption().c_str(), style_of(form), x, y, width,
                              height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (Window == nullptr)
         throw Exception("Cannot make the window of " + form.Name + " (system error " +
