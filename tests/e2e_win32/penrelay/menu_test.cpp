@@ -72,6 +72,7 @@ TEST_F(MenuFromTheKeyboard, SettingsOkMovesReadingToThePortChosen) {
 
     // Opening the port wakes the device, and so does OK once more after it.
     EXPECT_EQ(other.Read(kTwoWakeUps.size(), 30s), kTwoWakeUps);
+    EXPECT_FALSE(device().SlaveHeld()) << "the old port is still open";
     EXPECT_TRUE(packets_move_pointer(other, {{-3, 5}}, kStart, {-3, 5}));
     ASSERT_TRUE(closes_and_ends());
     EXPECT_EQ(stored(), (std::map<std::string, std::string>{

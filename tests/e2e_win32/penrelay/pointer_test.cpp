@@ -6,11 +6,15 @@
 //
 // Every move here stays at 6 pixels or less per packet and axis: Wine
 // doubles a relative move above its first threshold (6) while its
-// acceleration is on, as it is by default. Larger moves are the X11
-// harness's concern (tests/e2e_win32/x11_harness).
+// acceleration is on, as it is by default, and leaves smaller ones exact.
+// Windows scales every relative move while "Enhance pointer precision" is
+// on: there the moves are measured with the acceleration off. Larger moves
+// are the X11 harness's concern (tests/e2e_win32/x11_harness).
 #include "penrelay_exe_test.h"
 #include "probe_window_process.h"
+#include "wine_behaviour.h"
 
+#include <array>
 #include <ostream>
 
 namespace {
@@ -28,7 +32,28 @@ struct MoveCase {
 
 std::ostream& operator<<(std::ostream& os, const MoveCase& c) { return os << c.name; }
 
-class PointerMoves : public PenrelayExeTest, public ::testing::WithParamInterface<MoveCase> {};
+constexpr const char* kWineKeepsSmallMovesExact =
+    "Wine leaves a relative move of 6 or less exact with its acceleration on; Windows scales it";
+
+class PointerMoves : public PenrelayExeTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    void SetUp() override {
+        PenrelayExeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure() || wine_differs(kWineKeepsSmallMovesExact)) return;
+        ASSERT_TRUE(SystemParametersInfoA(SPI_GETMOUSE, 0, savedAcceleration.data(), 0));
+        std::array<int, 3> off{0, 0, 0};
+        ASSERT_TRUE(SystemParametersInfoA(SPI_SETMOUSE, 0, off.data(), SPIF_SENDCHANGE));
+        accelerationChanged = true;
+    }
+    void TearDown() override {
+        if (accelerationChanged) SystemParametersInfoA(SPI_SETMOUSE, 0, savedAcceleration.data(), SPIF_SENDCHANGE);
+        PenrelayExeTest::TearDown();
+    }
+
+private:
+    std::array<int, 3> savedAcceleration{};
+    bool accelerationChanged = false;
+};
 
 TEST_P(PointerMoves, MoveTheXPointer) {
     const MoveCase& c = GetParam();
