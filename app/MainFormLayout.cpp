@@ -6,6 +6,8 @@
 
 const TFormLayout& main_form_layout() {
     using K = TComponentKind;
+    // The table is laid out by hand, one component to a line or two.
+    // clang-format off
     static const TFormLayout layout{
         .Name = "MainForm",
         .Caption = "Penrelay",
@@ -42,5 +44,6 @@ const TFormLayout& main_form_layout() {
              .Picture = mouse_picture()},
         },
     };
+    // clang-format on
     return layout;
 }

@@ -8,6 +8,8 @@
 const TFormLayout& about_layout() {
     using K = TComponentKind;
     auto font = [](int height) { return TFont{.Name = "Microsoft Sans Serif", .Height = height}; };
+    // The table is laid out by hand, one component to a line or two.
+    // clang-format off
     static const TFormLayout layout{
         .Name = "AboutDlg",
         .Caption = "About Penrelay",
@@ -41,5 +43,6 @@ const TFormLayout& about_layout() {
              .Caption = "Penrelay enables a PDA to be used as a graphics tablet.", .Font = font(13)},
         },
     };
+    // clang-format on
     return layout;
 }

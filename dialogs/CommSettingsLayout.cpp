@@ -4,6 +4,8 @@
 
 const TFormLayout& comm_settings_layout() {
     using K = TComponentKind;
+    // The table is laid out by hand, one component to a line or two.
+    // clang-format off
     static const TFormLayout layout{
         .Name = "CommSettingsForm",
         .Caption = "Port Settings",
@@ -34,5 +36,6 @@ const TFormLayout& comm_settings_layout() {
              .Shape = TBevelShape::bsTopLine, .Style = TBevelStyle::bsRaised},
         },
     };
+    // clang-format on
     return layout;
 }

@@ -19,7 +19,8 @@ inline std::string last_error_text() {
                                         text, sizeof text, nullptr);
     std::string words(text, length);
     // Windows ends its texts with a full stop and a line break.
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' || words.back() == ' '))
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == '.' || words.back() == ' '))
         words.pop_back();
     return words.empty() ? "system error " + std::to_string(code) : words;
 }

@@ -14,9 +14,7 @@ extern const std::size_t embedded_penrelay_png_size;
 
 TPictureData mouse_picture() { return {"mouse.jpg", {embedded_mouse_jpg, embedded_mouse_jpg_size}}; }
 
-TPictureData workbench_picture() {
-    return {"workbench.jpg", {embedded_workbench_jpg, embedded_workbench_jpg_size}};
-}
+TPictureData workbench_picture() { return {"workbench.jpg", {embedded_workbench_jpg, embedded_workbench_jpg_size}}; }
 
 TPictureData workbench_mirrored_picture() {
     return {"workbench-mirrored.jpg", {embedded_workbench_mirrored_jpg, embedded_workbench_mirrored_jpg_size}};

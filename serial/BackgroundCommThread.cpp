@@ -9,8 +9,7 @@ constexpr std::uint32_t ReaderBaud = 115200;
 
 }  // namespace
 
-TBackgroundCommThread::TBackgroundCommThread(TByteSink& decoder,
-                                             std::function<void(const std::string&)> showMessage)
+TBackgroundCommThread::TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage)
     : Decoder(decoder), ShowMessage(std::move(showMessage)) {
     CommPort.SetPortName("COM1");
     CommPort.SetBaud(ReaderBaud);

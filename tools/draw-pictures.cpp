@@ -48,16 +48,16 @@ QPainterPath polyline(std::initializer_list<QPointF> points) {
     bool first = true;
     for (QPointF pt : points) {
         pt *= kOversample;
-        if (first) path.moveTo(pt);
-        else path.lineTo(pt);
+        if (first)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
         first = false;
     }
     return path;
 }
 
-QRectF scaled(QRectF r) {
-    return QRectF(r.topLeft() * kOversample, r.size() * kOversample);
-}
+QRectF scaled(QRectF r) { return QRectF(r.topLeft() * kOversample, r.size() * kOversample); }
 
 // A man in a cap and apron stands at the left, facing right, hammering on a
 // piece held in a vice at the left end of his bench; tools hang on the wall.
@@ -185,15 +185,16 @@ QImage draw_mouse() {
     p.drawLine(QPointF(11.5, 11), QPointF(11.5, 14.5));
     p.end();
 
-    return big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+    return big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 // The icon's 16 colours; index 0 is the transparent background.
 const QList<QRgb> kIconPalette = {
-    qRgba(0, 0, 0, 0),     qRgb(0, 0, 0),       qRgb(64, 64, 64),    qRgb(128, 128, 128),
-    qRgb(192, 192, 192),   qRgb(255, 255, 255), qRgb(0, 64, 128),    qRgb(0, 128, 255),
-    qRgb(128, 224, 255),   qRgb(0, 128, 0),     qRgb(128, 255, 128), qRgb(192, 0, 0),
-    qRgb(255, 255, 0),     qRgb(255, 160, 0),   qRgb(128, 64, 0),    qRgb(0, 160, 160),
+    qRgba(0, 0, 0, 0),   qRgb(0, 0, 0),       qRgb(64, 64, 64),    qRgb(128, 128, 128),
+    qRgb(192, 192, 192), qRgb(255, 255, 255), qRgb(0, 64, 128),    qRgb(0, 128, 255),
+    qRgb(128, 224, 255), qRgb(0, 128, 0),     qRgb(128, 255, 128), qRgb(192, 0, 0),
+    qRgb(255, 255, 0),   qRgb(255, 160, 0),   qRgb(128, 64, 0),    qRgb(0, 160, 160),
 };
 
 // A PDA with its stylus drawing a stroke on the screen, on a grid of 32 by
@@ -344,8 +345,14 @@ std::vector<std::uint8_t> ico_16_colours(const QImage& icon) {
     const std::uint32_t imageBytes = 40 + 16 * 4 + static_cast<std::uint32_t>((colourRowBytes + maskRowBytes) * h);
     std::vector<std::uint8_t> out;
     auto u8 = [&](unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); };
-    auto u16 = [&](unsigned v) { u8(v & 0xFF); u8(v >> 8); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](unsigned v) {
+        u8(v & 0xFF);
+        u8(v >> 8);
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
 
     // The directory: reserved, type 1 (icon), one entry of width, height,
     // colour count, reserved, planes, bits per pixel, size and offset.
@@ -358,7 +365,8 @@ std::vector<std::uint8_t> ico_16_colours(const QImage& icon) {
     // BITMAPINFOHEADER, the palette as blue, green, red, 0.
     for (std::uint32_t v : {40u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h * 2)}) u32(v);
     for (unsigned v : {1u, 4u}) u16(v);
-    for (std::uint32_t v : {0u, static_cast<std::uint32_t>((colourRowBytes + maskRowBytes) * h), 0u, 0u, 0u, 0u}) u32(v);
+    for (std::uint32_t v : {0u, static_cast<std::uint32_t>((colourRowBytes + maskRowBytes) * h), 0u, 0u, 0u, 0u})
+        u32(v);
     const QList<QRgb> colours = icon.colorTable();
     for (int i = 0; i < 16; ++i) {
         const QRgb c = i < colours.size() ? colours[i] : 0;

@@ -67,7 +67,6 @@ public:
     TPeer* MenuPeer() const { return MenuWindow.get(); }
 
 protected:
-
     // Names the form's event handlers, and binds each event of the stored
     // layout to the handler of its name. Every name the layout uses must be
     // published.

@@ -58,8 +58,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
                                  const std::string& defaultValue) const {
     const std::string& source = HasOwnFile() ? FileName : DefaultsFileName;
     char buffer[2048];
-    DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), defaultValue.c_str(), buffer,
-                                            sizeof buffer, source.c_str());
+    DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), defaultValue.c_str(), buffer, sizeof buffer,
+                                            source.c_str());
     std::string value(buffer, length);
     if (debug_log::on(debug_log::Settings)) say_read(*this, source, section, ident, value);
     return value;

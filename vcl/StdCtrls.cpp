@@ -44,7 +44,9 @@ TMemo::TMemo(TForm* form) : TControl(form) {
 
 void TMemo::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateMemo(*this, parent); }
 
-void TScrollBar::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) { Window = widgets.CreateScrollBar(*this, parent); }
+void TScrollBar::CreateHandle(TWidgetSet& widgets, TFormPeer& parent) {
+    Window = widgets.CreateScrollBar(*this, parent);
+}
 
 void TScrollBar::SetPosition(const int& value) { Move(value, true); }
 

@@ -30,7 +30,8 @@ int ms_until(Clock::time_point deadline) {
 
 class SineSource {
 public:
-    SineSource(unsigned frequency, std::size_t frames) : step_(2 * std::numbers::pi * frequency / kRate), frames_(frames) {}
+    SineSource(unsigned frequency, std::size_t frames)
+        : step_(2 * std::numbers::pi * frequency / kRate), frames_(frames) {}
 
     std::size_t fill(std::int16_t* out, std::size_t max) {
         std::size_t n = std::min(max, frames_ - next_);

@@ -64,9 +64,7 @@ int open_lock_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return -1;
     struct stat st {};
-    int err = ::fstat(fd, &st) != 0                                ? errno
-              : (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) ? EACCES
-                                                                   : 0;
+    int err = ::fstat(fd, &st) != 0 ? errno : (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) ? EACCES : 0;
     if (err) {
         ::close(fd);
         errno = err;

@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    Display* display_;  // null when not available
+    Display* display_;                  // null when not available
     bool held_[XButtonRight + 1] = {};  // by X button number
     PointerProblem problem_;
 };

@@ -76,14 +76,19 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
     std::string contents;
     int err = read_whole_file(fileName, contents);
-    if (err == ENOENT) contents.clear();
-    else if (err) return fail_with_errno(err);
+    if (err == ENOENT)
+        contents.clear();
+    else if (err)
+        return fail_with_errno(err);
 
     ProfileFile file = decode_profile_file(contents);
     ProfileText text(file.text);
-    if (!key) text.remove_section(section);
-    else if (!value) text.remove_key(section, key);
-    else text.set(section, key, value);
+    if (!key)
+        text.remove_section(section);
+    else if (!value)
+        text.remove_key(section, key);
+    else
+        text.set(section, key, value);
     // A removal that finds nothing to remove leaves the file, or its absence, alone.
     if ((!key || !value) && text.text() == file.text) {
         SetLastError(ERROR_SUCCESS);

@@ -110,8 +110,8 @@ ProfileFile decode_profile_file(std::string_view bytes) {
         file.encoding = ProfileEncoding::Utf8Marked;
         file.text = bytes.substr(Utf8Mark.size());
     } else if (bytes.starts_with(Utf16LittleMark) || bytes.starts_with(Utf16BigMark)) {
-        file.encoding = bytes.starts_with(Utf16BigMark) ? ProfileEncoding::Utf16BigEndian
-                                                        : ProfileEncoding::Utf16LittleEndian;
+        file.encoding =
+            bytes.starts_with(Utf16BigMark) ? ProfileEncoding::Utf16BigEndian : ProfileEncoding::Utf16LittleEndian;
         bytes.remove_prefix(2);
         if (bytes.size() % 2 != 0) file.oddByte = bytes.substr(bytes.size() - 1);
         file.text = utf16_to_utf8(bytes.substr(0, bytes.size() - file.oddByte.size()), big_endian(file.encoding));

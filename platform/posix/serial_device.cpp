@@ -46,8 +46,8 @@ const bool registered = register_handle_kind({"serial device", &is_serial_device
 
 }  // namespace
 
-SerialDevice::SerialDevice(int fd, std::string path, bool isTerminal, bool exclusive,
-                           std::optional<termios> lineAtOpen, std::optional<LineErrorCounts> countsAtOpen)
+SerialDevice::SerialDevice(int fd, std::string path, bool isTerminal, bool exclusive, std::optional<termios> lineAtOpen,
+                           std::optional<LineErrorCounts> countsAtOpen)
     : fd_(fd),
       path_(std::move(path)),
       isTerminal_(isTerminal),
@@ -96,8 +96,7 @@ BOOL SerialDevice::close() {
     const bool closed = ::close(fd) == 0;
     const int closeError = errno;
     if (debug_log::on(debug_log::Serial)) {
-        if (const std::string rest = reads_.rest(); !rest.empty())
-            debug_log::write(debug_log::Serial, rest);
+        if (const std::string rest = reads_.rest(); !rest.empty()) debug_log::write(debug_log::Serial, rest);
         std::string line = (closed ? "closed " : "closing failed: ") + path_;
         if (!closed) line += std::string(" (") + std::strerror(closeError) + ")";
         if (restored)

@@ -112,8 +112,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void
     const int fd = device->fd();
     const auto* const bytes = static_cast<const unsigned char*>(buffer);
     const auto limit = write_limit(device->timeouts(), toWrite);
-    const std::optional<Clock::time_point> deadline =
-        limit ? std::optional(Clock::now() + *limit) : std::nullopt;
+    const std::optional<Clock::time_point> deadline = limit ? std::optional(Clock::now() + *limit) : std::nullopt;
 
     DWORD done = 0;
     while (done < toWrite) {

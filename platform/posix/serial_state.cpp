@@ -63,7 +63,8 @@ BOOL SetCommState(HANDLE file, LPDCB dcb) {
 
     const auto speed = speed_for_rate(dcb->BaudRate);
     if (!speed) return refuse(*device, *dcb, "no such line speed", EINVAL);
-    if (!set_frame_format(wanted, *dcb)) return refuse(*device, *dcb, "a line format that ports here do not offer", EINVAL);
+    if (!set_frame_format(wanted, *dcb))
+        return refuse(*device, *dcb, "a line format that ports here do not offer", EINVAL);
     cfsetispeed(&wanted, *speed);
     cfsetospeed(&wanted, *speed);
     make_raw(wanted);

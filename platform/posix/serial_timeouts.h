@@ -21,8 +21,8 @@
 #include <optional>
 
 struct ReadLimits {
-    bool returnWithWaiting = false;   // take what is there, wait for nothing
-    bool returnOnFirstBytes = false;  // wait only until anything has come
+    bool returnWithWaiting = false;                     // take what is there, wait for nothing
+    bool returnOnFirstBytes = false;                    // wait only until anything has come
     std::optional<std::chrono::milliseconds> total;     // from the start of the call
     std::optional<std::chrono::milliseconds> interval;  // after each byte, once one has come
 };

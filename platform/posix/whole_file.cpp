@@ -54,8 +54,8 @@ std::string folder_of(const std::string& path) {
 int create_temporary_beside(const std::string& target, std::string& name, int& fd) {
     static std::atomic<unsigned> counter{0};
     std::size_t slash = target.rfind('/');
-    std::string prefix = slash == std::string::npos ? "." + target : target.substr(0, slash + 1) + "." +
-                                                                          target.substr(slash + 1);
+    std::string prefix =
+        slash == std::string::npos ? "." + target : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = prefix + "." + std::to_string(::getpid()) + "." + std::to_string(counter++);
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

@@ -114,8 +114,7 @@ std::vector<MousePacket> signature() {
     constexpr int StepsPerLetter = 24;
     constexpr double WordGap = 36;
     constexpr int StepsPerHop = 6;
-    static const std::vector<std::vector<double>> WordLetterHeights = {
-        {30, 40, 26}, {34, 24, 44, 28}, {32, 38}};
+    static const std::vector<std::vector<double>> WordLetterHeights = {{30, 40, 26}, {34, 24, 44, 28}, {32, 38}};
 
     PenPath pen;
     double baseX = 0;

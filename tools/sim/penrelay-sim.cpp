@@ -49,8 +49,8 @@ int run(const SimOptions& options) {
     StopSignals signals;
     const std::vector<std::uint8_t> bytes = bytes_to_send(options);
     const LineSchedule schedule = schedule_for(options);
-    SimLine line = options.device ? SimLine::open_device(*options.device, *speed_for_rate(options.baud))
-                                  : SimLine::open_pty();
+    SimLine line =
+        options.device ? SimLine::open_device(*options.device, *speed_for_rate(options.baud)) : SimLine::open_pty();
 
     if (line.is_own_pty()) {
         // Scripts read the path from the first line, so it cannot wait in
@@ -68,8 +68,8 @@ int run(const SimOptions& options) {
     const auto pieces = (bytes.size() + schedule.piece_bytes() - 1) / schedule.piece_bytes();
     const double seconds = std::chrono::duration<double>(schedule.offset_of(pieces)).count();
     if (options.replayFile)
-        std::fprintf(stderr, "penrelay-sim: sending %s: %zu bytes, %.1f s\n", options.replayFile->c_str(),
-                     bytes.size(), seconds);
+        std::fprintf(stderr, "penrelay-sim: sending %s: %zu bytes, %.1f s\n", options.replayFile->c_str(), bytes.size(),
+                     seconds);
     else
         std::fprintf(stderr, "penrelay-sim: sending %s: %zu packets, %.1f s\n", options.figure.c_str(), pieces,
                      seconds);

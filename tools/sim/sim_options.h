@@ -10,11 +10,11 @@
 
 struct SimOptions {
     std::uint32_t baud = default_baud;
-    std::optional<std::string> device;      // a serial device instead of a pty of our own
-    std::string figure;                     // empty when replaying
+    std::optional<std::string> device;  // a serial device instead of a pty of our own
+    std::string figure;                 // empty when replaying
     std::optional<std::string> replayFile;
     std::chrono::milliseconds step = default_figure_step;
-    std::chrono::seconds delay{0};          // between the program's start of reading and the first packet
+    std::chrono::seconds delay{0};  // between the program's start of reading and the first packet
     bool hold = false;
     bool help = false;
 };

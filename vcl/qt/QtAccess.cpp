@@ -11,6 +11,4 @@ QWidget* qt_widget(const TControl& control) { return dynamic_cast<QtPeer&>(*cont
 
 }  // namespace vcl_qt
 
-HWND window_handle(const TForm& form) {
-    return reinterpret_cast<HWND>(vcl_qt::qt_widget(form)->winId());
-}
+HWND window_handle(const TForm& form) { return reinterpret_cast<HWND>(vcl_qt::qt_widget(form)->winId()); }

@@ -39,7 +39,9 @@ public:
     }
 
 private:
-    void setGlyph(QStyle::StandardPixmap glyph) { Window->setIcon(Window->style()->standardIcon(glyph, nullptr, Window)); }
+    void setGlyph(QStyle::StandardPixmap glyph) {
+        Window->setIcon(Window->style()->standardIcon(glyph, nullptr, Window));
+    }
 };
 
 }  // namespace

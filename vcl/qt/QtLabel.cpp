@@ -21,8 +21,7 @@ protected:
         QLabel::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click =
-            Pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        const bool click = Pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         if (event->button() == Qt::LeftButton) Pressed = false;
         QLabel::mouseReleaseEvent(event);
         if (click) run_event_handler([this] { Label.Click(); });

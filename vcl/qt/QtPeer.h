@@ -58,8 +58,8 @@ public:
 protected:
     virtual void changed(TChange) {}
     void place() {
-        Window->setGeometry(QRect(Parent.clientOrigin() + QPoint(Control.Left, Control.Top),
-                                  QSize(Control.Width, Control.Height)));
+        Window->setGeometry(
+            QRect(Parent.clientOrigin() + QPoint(Control.Left, Control.Top), QSize(Control.Width, Control.Height)));
     }
 
     TControl& Control;

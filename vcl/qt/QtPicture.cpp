@@ -76,9 +76,9 @@ DecodedJpeg decode_jpeg(QByteArrayView data) {
         return result;
     }
     if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF || static_cast<unsigned char>(data[1]) != 0xD8) {
-        result.error = QString::asprintf("Not a JPEG file: starts with 0x%02x 0x%02x",
-                                         static_cast<unsigned char>(data[0]),
-                                         data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0u);
+        result.error =
+            QString::asprintf("Not a JPEG file: starts with 0x%02x 0x%02x", static_cast<unsigned char>(data[0]),
+                              data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0u);
         return result;
     }
     if (!ends_whole(data)) {

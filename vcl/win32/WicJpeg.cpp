@@ -46,8 +46,7 @@ DibSection decode_jpeg(std::span<const std::uint8_t> data) {
           "no decoder for the data");
     GUID container{};
     check(decoder->GetContainerFormat(&container), "unknown format");
-    if (container != GUID_ContainerFormatJpeg)
-        throw EJpegDecodeError("The picture cannot be decoded: not JPEG data");
+    if (container != GUID_ContainerFormatJpeg) throw EJpegDecodeError("The picture cannot be decoded: not JPEG data");
 
     ComPtr<IWICBitmapFrameDecode> frame;
     check(decoder->GetFrame(0, frame.out()), "no picture in the data");

@@ -17,8 +17,7 @@ DWORD style_of(const TComboBox& box) {
 
 class Win32ComboBox : public Win32Control {
 public:
-    Win32ComboBox(TComboBox& box, Win32Form& form)
-        : Win32Control(box, form, "COMBOBOX", style_of(box)), Box(box) {
+    Win32ComboBox(TComboBox& box, Win32Form& form) : Win32Control(box, form, "COMBOBOX", style_of(box)), Box(box) {
         // The entries, and the closed field at the stored height: the
         // border takes three pixels above and below the selection field.
         SendMessageA(Window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, box.Height - 6));

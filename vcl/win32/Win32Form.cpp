@@ -38,8 +38,7 @@ DWORD style_of(const TForm& form) {
 }
 
 DWORD ex_style_of(const TForm& form) {
-    return form.BorderStyle == TBorderStyle::bsDialog ? WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT
-                                                      : WS_EX_CONTROLPARENT;
+    return form.BorderStyle == TBorderStyle::bsDialog ? WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT : WS_EX_CONTROLPARENT;
 }
 
 const char* class_of(const TForm& form) {
@@ -91,8 +90,8 @@ Win32Form::Win32Form(TForm& form) : Form(form) {
     Window = CreateWindowExA(ex_style_of(form), class_of(form), form.Caption().c_str(), style_of(form), x, y, width,
                              height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (Window == nullptr)
-        throw Exception("Cannot make the window of " + form.Name + " (system error " +
-                        std::to_string(GetLastError()) + ")");
+        throw Exception("Cannot make the window of " + form.Name + " (system error " + std::to_string(GetLastError()) +
+                        ")");
     form_windows().insert(Window);
     SendMessageA(Window, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(form.Font)), FALSE);
 }
@@ -179,7 +178,8 @@ void Win32Form::Show() {
     SetForegroundWindow(Window);
     // The first tab stop takes the focus, as a dialog's does.
     if (GetFocus() == nullptr || !IsChild(Window, GetFocus()))
-        if (HWND first = GetNextDlgTabItem(Window, nullptr, FALSE)) SendMessageA(Window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+        if (HWND first = GetNextDlgTabItem(Window, nullptr, FALSE))
+            SendMessageA(Window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
 void Win32Form::Hide() { ShowWindow(Window, SW_HIDE); }

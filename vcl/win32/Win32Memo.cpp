@@ -12,8 +12,7 @@ namespace {
 class Win32Memo : public Win32Control {
 public:
     Win32Memo(TMemo& memo, Win32Form& form)
-        : Win32Control(memo, form, "EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
-                       WS_EX_CLIENTEDGE),
+        : Win32Control(memo, form, "EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL, WS_EX_CLIENTEDGE),
           Memo(memo) {
         refill();
     }

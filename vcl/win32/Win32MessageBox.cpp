@@ -22,7 +22,8 @@ BOOL CALLBACK close_if_message_box(HWND window, LPARAM) {
 void Win32WidgetSet::ShowMessageBox(TMessageBoxKind kind, const std::string& caption, const std::string& text) {
     HWND owner = GetActiveWindow();
     if (owner != nullptr && !is_form_window(owner)) owner = nullptr;
-    const UINT style = MB_OK | (kind == TMessageBoxKind::Error ? MB_ICONERROR : 0) | (owner == nullptr ? MB_TASKMODAL : 0);
+    const UINT style =
+        MB_OK | (kind == TMessageBoxKind::Error ? MB_ICONERROR : 0) | (owner == nullptr ? MB_TASKMODAL : 0);
     MessageBoxA(owner, text.c_str(), caption.c_str(), style);
 }
 

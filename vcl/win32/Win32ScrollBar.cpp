@@ -47,8 +47,13 @@ protected:
 
 private:
     void show() {
-        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, Bar.Min, Bar.Max,
-                        static_cast<UINT>(Bar.PageSize), Bar.Position, 0};
+        SCROLLINFO info{sizeof info,
+                        SIF_RANGE | SIF_PAGE | SIF_POS,
+                        Bar.Min,
+                        Bar.Max,
+                        static_cast<UINT>(Bar.PageSize),
+                        Bar.Position,
+                        0};
         SetScrollInfo(Window, SB_CTL, &info, TRUE);
     }
 

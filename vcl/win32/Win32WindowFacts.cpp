@@ -62,8 +62,8 @@ std::vector<std::string> tab_order(const TForm& form) {
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if ((GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) == 0) continue;
         for (int i = 0; i < form.ComponentCount(); ++i)
-            if (auto* control = dynamic_cast<TControl*>(form.Components(i)); control && control->Peer() &&
-                                                                             hwnd_of(control->Peer()) == child)
+            if (auto* control = dynamic_cast<TControl*>(form.Components(i));
+                control && control->Peer() && hwnd_of(control->Peer()) == child)
                 names.push_back(control->Name);
     }
     return names;
