@@ -74,26 +74,35 @@ TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
         << *written;
 }
 
-// A settings file that cannot be written at the end (here its name is taken
-// by a folder, which even root cannot replace with a file): closed by the
-// user, the program says so under its title and still ends with status 0
-// once the user has read it.
-TEST_F(DefaultSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) {
-    PENRELAY_REQUIRE_XDOTOOL();
-    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
-    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path() + "/keeps-it-from-being-replaced"));
-    // Unreadable settings give the defaults; the default port is the pty.
-    session().add_environment("PENRELAY_COM1=" + session().device().SlavePath());
-    ProgramProcess& program = session().start();
-    ASSERT_TRUE(session().device_woken());
+// Settings that cannot be written at the end: the file's name is taken by a
+// folder, which even root cannot replace with a file. Unreadable settings
+// give the defaults; the default port is the pty.
+class UnwritableSettingsTest : public PenrelayTest {
+protected:
+    void StartWithUnwritableSettings() {
+        ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
+        ASSERT_TRUE(std::filesystem::create_directory(session().settings_path() + "/keeps-it-from-being-replaced"));
+        session().add_environment("PENRELAY_COM1=" + session().device().SlavePath());
+        program = &session().start();
+        ASSERT_TRUE(session().device_woken());
+        ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
+    }
+
+    ProgramProcess* program = nullptr;
     XWindowInfo window;
-    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+};
+
+// Closed by the user, the program says so under its title and still ends
+// with status 0 once the user has read it.
+TEST_F(UnwritableSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) {
+    PENRELAY_REQUIRE_XDOTOOL();
+    ASSERT_NO_FATAL_FAILURE(StartWithUnwritableSettings());
 
     XConnection(display()).ask_to_close(window.id);
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "the failed write was not shown";
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed write was not shown";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
-    const auto ended = program.wait_exit(20s);
+    const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the message was closed";
     EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
     EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";
@@ -102,17 +111,11 @@ TEST_F(DefaultSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZero) 
 // Asked to end by a signal (a logout, a terminal closing), the program opens
 // no window any more: the failed write is said on standard error, and the
 // program ends with status 0 without waiting for anybody.
-TEST_F(DefaultSettingsTest, AFailedWriteAfterASignalGoesToStandardError) {
-    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path()));
-    ASSERT_TRUE(std::filesystem::create_directory(session().settings_path() + "/keeps-it-from-being-replaced"));
-    session().add_environment("PENRELAY_COM1=" + session().device().SlavePath());
-    ProgramProcess& program = session().start();
-    ASSERT_TRUE(session().device_woken());
-    XWindowInfo window;
-    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+TEST_F(UnwritableSettingsTest, AFailedWriteAfterASignalGoesToStandardError) {
+    ASSERT_NO_FATAL_FAILURE(StartWithUnwritableSettings());
 
-    program.send_signal(SIGTERM);
-    const auto ended = program.wait_exit(20s);
+    program->send_signal(SIGTERM);
+    const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the signal";
     EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
     EXPECT_NE(session().output().find("Penrelay: Unable to write to " + session().settings_path() + "."),
