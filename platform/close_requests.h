@@ -14,7 +14,8 @@
 class TCloseRequests {
 public:
     TCloseRequests();
-    // The signals get back the handling they had before.
+    // From here on a request is neither noted nor followed: the program is
+    // ending already.
     ~TCloseRequests();
     TCloseRequests(const TCloseRequests&) = delete;
     TCloseRequests& operator=(const TCloseRequests&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/close_requests.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,14 +14,14 @@ constexpr std::array<int, 3> kCloseSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe: the handler writes the signal's number, which is all that
 // is safe in a signal handler; the waiting side reads it.
+// Atomic: the handler reads the write end on whatever thread it runs.
 int pipe_read = -1;
-int pipe_write = -1;
-std::array<struct sigaction, kCloseSignals.size()> previous{};
+std::atomic<int> pipe_write{-1};
 
 extern "C" void note_close_request(int signal) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t ignored = ::write(pipe_write, &number, 1);  // a full pipe is noted already
+    [[maybe_unused]] const ssize_t ignored = ::write(pipe_write.load(), &number, 1);  // a full pipe is noted already
     errno = saved;
 }
 
@@ -35,15 +36,18 @@ TCloseRequests::TCloseRequests() {
     action.sa_handler = &note_close_request;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kCloseSignals.size(); ++i) ::sigaction(kCloseSignals[i], &action, &previous[i]);
+    for (int signal : kCloseSignals) ::sigaction(signal, &action, nullptr);
 }
 
 TCloseRequests::~TCloseRequests() {
     if (pipe_read < 0) return;
-    for (std::size_t i = 0; i < kCloseSignals.size(); ++i) ::sigaction(kCloseSignals[i], &previous[i], nullptr);
-    ::close(pipe_read);
-    ::close(pipe_write);
-    pipe_read = pipe_write = -1;
+    // The handlers stay, with nowhere to write: a request that comes while
+    // the program ends anyway changes nothing, and cannot cut that end short
+    // (its files closed, its settings written, a sanitizer's checks run).
+    const int readEnd = pipe_read, writeEnd = pipe_write.exchange(-1);
+    pipe_read = -1;
+    ::close(readEnd);
+    ::close(writeEnd);
 }
 
 int TCloseRequests::Requested() {
