@@ -29,19 +29,19 @@ void give_up(const std::string& why, const AppSession* session) {
     std::exit(1);
 }
 
-ProgramProcess& start_reading(AppSession& session, XWindowInfo& window) {
+ChildProcess& start_reading(AppSession& session, XWindowInfo& window) {
     session.write_settings(config_file_text(session.device().SlavePath(), std::to_string(LineBaud), "1"));
-    ProgramProcess& program = session.start();
+    ChildProcess& program = session.start();
     if (!session.device_woken()) give_up("the device was not woken", &session);
     if (!session.window_shown(program, window, MainWindowType)) give_up("no main window", &session);
     return program;
 }
 
-void end_with_sigterm(AppSession& session, ProgramProcess& program) {
-    program.send_signal(SIGTERM);
+void end_with_sigterm(AppSession& session, ChildProcess& program) {
+    program.signal(SIGTERM);
     const auto ended = program.wait_exit(30s);
     if (!ended) give_up("the program did not end after SIGTERM", &session);
-    if (!(*ended == ProgramExit{0, 0})) give_up("the program ended with " + describe(*ended), &session);
+    if (!(*ended == ChildExit{0, 0})) give_up("the program ended with " + describe(*ended), &session);
 }
 
 ScreenPoint point_outside(const XWindowInfo& window, int screenWidth, int screenHeight) {

@@ -16,9 +16,9 @@
 
 // Starts the program of `session` on its pty at the line's rate, factor 1,
 // and waits until it reads the device and shows its main window.
-ProgramProcess& start_reading(AppSession& session, XWindowInfo& window);
+ChildProcess& start_reading(AppSession& session, XWindowInfo& window);
 
-void end_with_sigterm(AppSession& session, ProgramProcess& program);
+void end_with_sigterm(AppSession& session, ChildProcess& program);
 
 // A point of the screen `screen` (width, height) outside `window`, where
 // the pointer's motions reach no window of the program.

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 int measure_load(const std::string& display, const std::string& executable, int idleSeconds, int streamSeconds) {
     AppSession session(display, executable);
     XWindowInfo window;
-    ProgramProcess& program = start_reading(session, window);
+    ChildProcess& program = start_reading(session, window);
     const pid_t pid = program.pid();
     std::this_thread::sleep_for(2s);  // the first paint and whatever Qt does once after it
 

@@ -58,7 +58,7 @@ int measure_peer(const std::string& executable, int idleSeconds, int streamSecon
 
     AppSession session(peer.display(), executable);
     XWindowInfo window;
-    ProgramProcess& program = start_reading(session, window);
+    ChildProcess& program = start_reading(session, window);
     const XConnection x(peer.display());
     const ScreenPoint away = point_outside(window, DisplayWidth(x.get(), DefaultScreen(x.get())),
                                            DisplayHeight(x.get(), DefaultScreen(x.get())));

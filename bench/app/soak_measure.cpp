@@ -83,7 +83,7 @@ double cpu_ms_per_second(const Sample& from, const Sample& to) {
 int measure_soak(const std::string& display, const std::string& executable, int seconds) {
     AppSession session(display, executable);
     XWindowInfo window;
-    ProgramProcess& program = start_reading(session, window);
+    ChildProcess& program = start_reading(session, window);
     const XConnection x(display);
     const ScreenPoint away = point_outside(window, DisplayWidth(x.get(), DefaultScreen(x.get())),
                                            DisplayHeight(x.get(), DefaultScreen(x.get())));

@@ -25,7 +25,7 @@ double one_start(const std::string& display, const std::string& executable) {
     session.write_settings(config_file_text(session.device().SlavePath(), std::to_string(LineBaud), "1"));
     MapWatch maps(display);
     const auto started = Clock::now();
-    ProgramProcess& program = session.start();
+    ChildProcess& program = session.start();
     if (maps.next_mapped(ProgramTitle, MainWindowType, 60s) == 0) give_up("no main window was mapped", &session);
     const double took = milliseconds(Clock::now() - started);
     if (!session.device_woken()) give_up("the device was not woken", &session);

@@ -101,7 +101,8 @@ int measure(const XvfbServer& server, const Options& options) {
 
     std::vector<std::string> argv = {"/usr/bin/env", "wine", program};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
-    ProgramProcess wine(argv, prefix.environment(server.display()), log);
+    ChildProcess wine(argv,
+                      ChildOptions().with_environment(prefix.environment(server.display())).output_appended_to(log));
     struct StopAll {
         const WinePrefix& prefix;
         ~StopAll() { prefix.stop_all(); }

@@ -1,6 +1,6 @@
 #include "wine_prefix.h"
 
-#include "program_process.h"
+#include "child_process.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,29 +17,25 @@ namespace {
 constexpr char Ready[] = ".penrelay-bench-ready";
 
 std::vector<std::string> wine_environment(const std::string& prefix, const std::string& display) {
-    std::vector<std::string> environment = environment_without({"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX", "WINEDEBUG"});
-    environment.push_back("WINEPREFIX=" + prefix);
-    environment.push_back("WINEDEBUG=-all");
     // No Mono or Gecko installer, no menu entries or file associations.
-    environment.push_back("WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d");
-    environment.push_back("DISPLAY=" + display);
-    return environment;
+    return {"WAYLAND_DISPLAY", "WINEPREFIX=" + prefix, "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "DISPLAY=" + display};
 }
 
 // Runs a Wine tool to its end. Its output goes to a log, never to a pipe of
 // ours: the wineserver it starts outlives it and would hold a pipe open.
-ProgramExit run_wine_tool(const std::vector<std::string>& command, const std::string& prefix, const std::string& log) {
+ChildExit run_wine_tool(const std::vector<std::string>& command, const std::string& prefix, const std::string& log) {
     std::vector<std::string> argv = {"/usr/bin/env"};
     argv.insert(argv.end(), command.begin(), command.end());
-    ProgramProcess tool(argv, wine_environment(prefix, ""), log);
+    ChildProcess tool(argv, ChildOptions().with_environment(wine_environment(prefix, "")).output_appended_to(log));
     const auto exit = tool.wait_exit(std::chrono::minutes(3));
     if (!exit) throw std::runtime_error(command[0] + " did not end (see " + log + ")");
     return *exit;
 }
 
 void must_run(const std::vector<std::string>& command, const std::string& prefix, const std::string& log) {
-    const ProgramExit exit = run_wine_tool(command, prefix, log);
-    if (!(exit == ProgramExit{0, 0}))
+    const ChildExit exit = run_wine_tool(command, prefix, log);
+    if (!(exit == ChildExit{0, 0}))
         throw std::runtime_error(command[0] + " " + command[1] + " failed with " + describe(exit) + " (see " + log + ")");
 }
 

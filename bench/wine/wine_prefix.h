@@ -14,7 +14,8 @@ public:
     const std::string& path() const { return prefix_; }
     // Points COM1 at `device` for the programs started from now on.
     void map_com1(const std::string& device) const;
-    // The environment for a Wine program of this prefix on `display`.
+    // The environment entries (as ChildOptions takes them) for a Wine program
+    // of this prefix on `display`.
     std::vector<std::string> environment(const std::string& display) const;
     // Ends every process of the prefix (wineserver -k) and waits for them.
     void stop_all() const;

@@ -28,7 +28,7 @@ TEST_P(BadSettingsTest, ErrorBoxThenStatusZeroAndTheFileUnchanged) {
                                  "[other]\r\nkept=yes\r\n";
     session().write_settings(settings);
 
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     XWindowInfo box;
     ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
     EXPECT_EQ(session().windows_titled().size(), 1u) << "more than the error box is shown";
@@ -37,7 +37,7 @@ TEST_P(BadSettingsTest, ErrorBoxThenStatusZeroAndTheFileUnchanged) {
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     const auto ended = program.wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after Enter in the error box";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(session().read_settings(), settings);
     EXPECT_TRUE(session().device().ReadFor(200ms).empty()) << "the device was sent something";
 }

@@ -5,22 +5,17 @@
 // Either way nothing of it is left running and its folder is gone.
 #include "e2e_test.h"
 
-#include "clean_spawn.h"
 #include "run_process.h"
 #include "tools/sim/figures.h"
 
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -85,72 +80,13 @@ std::optional<Offset> origin_for(const Path& path) {
     return Offset{(ScreenWidth - width) / 2 - path.lowest.x, (ScreenHeight - height) / 2 - path.lowest.y};
 }
 
-// The script as a user's shell starts it: in a process group of its own
-// (the terminal's foreground group, which Ctrl-C reaches as a whole), with
-// no signal blocked or ignored.
-class DemoRun {
-public:
-    DemoRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& outputPath) {
-        std::vector<std::string> argv{"/bin/bash", Script};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args, env;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        std::vector<std::string> environmentCopy = environment;
-        for (auto& e : environmentCopy) env.push_back(e.data());
-        env.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const CleanSignalSpawnAttributes attributes(/*ownProcessGroup=*/true);
-        const int spawned = ::posix_spawn(&pid_, args[0], &actions, attributes.get(), args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) throw std::runtime_error("cannot start " + Script + ": " + std::strerror(spawned));
-    }
-    // A failed test leaves nothing behind: the whole group goes.
-    ~DemoRun() {
-        ::kill(-pid_, SIGKILL);
-        if (!status_) {
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    DemoRun(const DemoRun&) = delete;
-    DemoRun& operator=(const DemoRun&) = delete;
-
-    // Ctrl-C at the terminal: SIGINT to every process of the group.
-    void interrupt() const { ::kill(-pid_, SIGINT); }
-
-    // The script's exit status (128+N for signal N), or nullopt when it
-    // still runs after `patience`.
-    std::optional<int> wait_exit(std::chrono::milliseconds patience) {
-        const auto deadline = Clock::now() + patience;
-        while (!status_) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (Clock::now() > deadline) break;
-            std::this_thread::sleep_for(10ms);
-        }
-        return status_;
-    }
-
-    // True when no process of the group is left, once the script has ended
-    // (it waits for what it started, so there is nothing to wait for here).
-    bool group_gone() const { return ::kill(-pid_, 0) != 0 && errno == ESRCH; }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+// The script's exit status as its shell reports it (128+N for signal N), or
+// nullopt when it still runs after `patience`.
+std::optional<int> shell_status(ChildProcess& run, std::chrono::milliseconds patience) {
+    const std::optional<ChildExit> ended = run.wait_exit(patience);
+    if (!ended) return std::nullopt;
+    return shell_status(*ended);
+}
 
 class DemoTest : public XvfbTest {
 protected:
@@ -168,14 +104,15 @@ protected:
     // The environment of a desktop session on the test's server, with the
     // demo's temporary folder made in a folder the test watches.
     std::vector<std::string> environment() const {
-        std::vector<std::string> environment = environment_without(
-            {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER",
-             "QT_QPA_PLATFORM", "ASAN_OPTIONS", "TMPDIR", "FIGURE", "SCALE", "DELAY"});
-        environment.push_back("DISPLAY=" + display());
-        environment.push_back("XDG_RUNTIME_DIR=" + runtime_.file("runtime"));
-        environment.push_back("PENRELAY_POINTER=xtest");
-        environment.push_back("QT_QPA_PLATFORM=xcb");
-        environment.push_back("TMPDIR=" + temporary_.path());
+        std::vector<std::string> environment = {"DISPLAY=" + display(),
+                                                "WAYLAND_DISPLAY",
+                                                "XDG_SESSION_TYPE",
+                                                "XDG_RUNTIME_DIR=" + runtime_.file("runtime"),
+                                                "PENRELAY_POINTER=xtest",
+                                                "QT_QPA_PLATFORM=xcb",
+                                                "TMPDIR=" + temporary_.path(),
+                                                "FIGURE",
+                                                "SCALE"};
         // No person waits to put the pointer on a canvas here.
         environment.push_back("DELAY=" + delay_);
         // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
@@ -185,11 +122,17 @@ protected:
         return environment;
     }
 
-    // tools/demo.sh OPTIONS... BUILD_DIR [FIGURE]
-    std::unique_ptr<DemoRun> start(std::vector<std::string> options, const std::string& figure = {}) {
-        options.push_back(PENRELAY_BUILD_DIR);
-        if (!figure.empty()) options.push_back(figure);
-        return std::make_unique<DemoRun>(options, environment(), log_);
+    // tools/demo.sh OPTIONS... BUILD_DIR [FIGURE], as a user's shell starts
+    // it: in a process group of its own (the terminal's foreground group,
+    // which Ctrl-C reaches as a whole), with no signal blocked or ignored. A
+    // failed test leaves nothing behind: the whole group goes.
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, const std::string& figure = {}) {
+        std::vector<std::string> argv{"/bin/bash", Script};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(PENRELAY_BUILD_DIR);
+        if (!figure.empty()) argv.push_back(figure);
+        return std::make_unique<ChildProcess>(
+            argv, ChildOptions().with_environment(environment()).output_appended_to(log_).in_own_process_group());
     }
 
     std::string output() const {
@@ -207,7 +150,7 @@ protected:
     }
 
     // Waits for the program's main window on the test's server.
-    ::testing::AssertionResult window_shown(DemoRun& run, XWindowInfo& window) {
+    ::testing::AssertionResult window_shown(ChildProcess& run, XWindowInfo& window) {
         XConnection x(display());
         const auto deadline = Clock::now() + 60s;
         for (;;) {
@@ -216,7 +159,7 @@ protected:
                 window = w;
                 return ::testing::AssertionSuccess();
             }
-            if (run.wait_exit(0ms)) return ::testing::AssertionFailure() << "the demo ended before the window showed";
+            if (!run.running()) return ::testing::AssertionFailure() << "the demo ended before the window showed";
             if (Clock::now() > deadline) return ::testing::AssertionFailure() << "no window titled Penrelay showed";
             std::this_thread::sleep_for(10ms);
         }
@@ -248,7 +191,7 @@ TEST_P(BoundedDemo, DrawsTheFigureAndEnds) {
 
     PointerState moved;
     EXPECT_TRUE(pointer.leaves(before, moved, 60s));
-    const std::optional<int> status = run->wait_exit(180s);
+    const std::optional<int> status = shell_status(*run, 180s);
     ASSERT_TRUE(status) << "the demo did not end by itself";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
@@ -273,7 +216,7 @@ TEST_F(DemoTest, SignatureIsTheDefaultFigure) {
     PointerProbe pointer(display());
     pointer.warp_to(origin->x, origin->y);
     auto run = start({"--seconds", "120"});
-    ASSERT_EQ(run->wait_exit(180s), std::optional<int>(0));
+    ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
 }
 
@@ -285,8 +228,8 @@ TEST_F(DemoTest, CtrlCEndsTheProgramAndTheSimulator) {
     auto run = start({}, "square");
     PointerState moved;
     ASSERT_TRUE(pointer.leaves(before, moved, 60s));
-    run->interrupt();
-    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(130));
+    run->signal(SIGINT);
+    EXPECT_EQ(shell_status(*run, 60s), std::optional<int>(130));
     EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
     EXPECT_TRUE(folder_removed());
     XConnection x(display());
@@ -298,7 +241,7 @@ TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
     XWindowInfo window;
     ASSERT_TRUE(window_shown(*run, window));
     XConnection(display()).ask_to_close(window.id);
-    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(0));
+    EXPECT_EQ(shell_status(*run, 60s), std::optional<int>(0));
     EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
     EXPECT_TRUE(folder_removed());
 }
@@ -308,7 +251,7 @@ TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
 TEST_F(DemoTest, CountsDownBeforeTheFirstStroke) {
     delay_ = "1";
     auto run = start({"--seconds", "120"}, "circle");
-    ASSERT_EQ(run->wait_exit(180s), std::optional<int>(0));
+    ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     const std::string said = output();
     const auto countdown = said.find("drawing starts in 1 s");
     const auto sending = said.find("penrelay-sim: sending");
@@ -333,7 +276,7 @@ class RefusedDemo : public DemoTest, public ::testing::WithParamInterface<Refuse
 TEST_P(RefusedDemo, SaysWhyAndLeavesNothing) {
     delay_ = GetParam().delay;
     auto run = start(GetParam().options, GetParam().figure);
-    EXPECT_EQ(run->wait_exit(60s), std::optional<int>(GetParam().status));
+    EXPECT_EQ(shell_status(*run, 60s), std::optional<int>(GetParam().status));
     EXPECT_NE(output().find(GetParam().says), std::string::npos) << output();
     EXPECT_TRUE(run->group_gone());
     EXPECT_TRUE(folder_removed());

@@ -56,7 +56,7 @@ using DeviceGoneTest = PenrelayTest;
 
 TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram) {
     XWindowInfo window;
-    ProgramProcess& program = start_reading("3", window);
+    ChildProcess& program = start_reading("3", window);
     if (HasFailure()) return;
     // A packet through the whole path first: the reader is in its loop.
     PointerProbe pointer(display());
@@ -71,10 +71,10 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
     EXPECT_TRUE(program.running());
     EXPECT_EQ(session().windows_titled().size(), 1u);
 
-    program.send_signal(SIGTERM);
+    program.signal(SIGTERM);
     const auto ended = program.wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after SIGTERM";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(config_values(session().read_settings().value_or("")),
               (std::map<std::string, std::string>{
                   {"Port", session().device().SlavePath()}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));

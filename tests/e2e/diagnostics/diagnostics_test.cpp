@@ -59,7 +59,7 @@ TEST_P(DebugLines, OfTheTopicsAskedForComeOnStandardError) {
     const DebugCase& c = GetParam();
     if (c.variable) session().add_environment("PENRELAY_DEBUG=" + *c.variable);
     XWindowInfo window;
-    ProgramProcess& program = start_reading("3", window);
+    ChildProcess& program = start_reading("3", window);
     ASSERT_FALSE(HasFailure());
     // A move the size of the factor: the program has read the device.
     ASSERT_TRUE(scaling_factor_becomes(session(), 3));

@@ -213,20 +213,16 @@ TEST_F(InstalledProgram, StartsShowsItsWindowAndEndsOnSigterm) {
     const std::string runtime = folder_.file("runtime");
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
 
-    std::vector<std::string> environment = environment_without(
-        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER", "QT_QPA_PLATFORM",
-         "ASAN_OPTIONS"});
-    environment.push_back("DISPLAY=" + display());
-    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
-    environment.push_back("PENRELAY_POINTER=xtest");
-    environment.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<std::string> environment = {"DISPLAY=" + display(), "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
+                                            "XDG_RUNTIME_DIR=" + runtime, "PENRELAY_POINTER=xtest",
+                                            "QT_QPA_PLATFORM=xcb"};
     // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = asan != nullptr ? asan : "";
     environment.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "strict_string_checks=0");
 
     const std::string log = folder_.file("output.log");
-    ProgramProcess copy({program}, environment, log);
+    ChildProcess copy({program}, ChildOptions().with_environment(environment).output_appended_to(log));
     const Bytes woken = device.Read(1, 60s);
     ASSERT_EQ(woken, Bytes{0x0D}) << "the device received no carriage return\n" << file_text(log);
     device.ReleaseSlave();

@@ -19,7 +19,7 @@ class LineTest : public PenrelayTest, public ::testing::WithParamInterface<Store
 
 TEST_P(LineTest, ThePortIsOpenedRawAtTheStoredRateAndHeld) {
     session().write_settings(settings_for("3", GetParam().text));
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     // The carriage return comes once the line is set up; the fixture's own
     // slave descriptor shows the line's settings until it is let go.
     ASSERT_EQ(session().device().Read(1, std::chrono::seconds(30)), (Bytes{0x0D})) << "no carriage return came";

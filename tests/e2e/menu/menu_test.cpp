@@ -58,17 +58,17 @@ protected:
     }
 
     ::testing::AssertionResult ends_on_sigterm() {
-        program->send_signal(SIGTERM);
+        program->signal(SIGTERM);
         const auto ended = program->wait_exit(20s);
         if (!ended) return ::testing::AssertionFailure() << "the program still runs after SIGTERM";
-        if (!(*ended == ProgramExit{0, 0})) return ::testing::AssertionFailure() << describe(*ended);
+        if (!(*ended == ChildExit{0, 0})) return ::testing::AssertionFailure() << describe(*ended);
         return ::testing::AssertionSuccess();
     }
 
     std::map<std::string, std::string> stored() { return config_values(session().read_settings().value_or("")); }
 
     PtyPair otherDevice;
-    ProgramProcess* program = nullptr;
+    ChildProcess* program = nullptr;
     XWindowInfo window;
 };
 
@@ -143,10 +143,10 @@ TEST_F(MenuTest, ACloseRequestDuringTheFailedOpenMessagesEndsTheProgram) {
     XWindowInfo box;
     ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed open was not said";
 
-    program->send_signal(SIGTERM);
+    program->signal(SIGTERM);
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the close request: " << session().output();
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(stored(), (std::map<std::string, std::string>{
                             {"Port", "COM4"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
     // The message that could no longer be shown went to standard error.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program_process.h"
+#include "child_process.h"
 #include "temp_folder.h"
 
 namespace {
@@ -28,16 +28,16 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplay> {};
 
 TEST_P(NoDisplayTest, SaysSoAndEndsWithStatusOne) {
     TempFolder folder;
-    std::vector<std::string> environment =
-        environment_without({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
-    environment.push_back("XDG_RUNTIME_DIR=" + folder.path());
+    std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                            "XDG_RUNTIME_DIR=" + folder.path()};
     for (const std::string& entry : GetParam().environment) environment.push_back(entry);
     const std::string output = folder.path() + "/output";
-    ProgramProcess program({PENRELAY_BUILD_DIR "/penrelay"}, environment, output);
+    ChildProcess program({PENRELAY_BUILD_DIR "/penrelay"},
+                         ChildOptions().with_environment(environment).output_appended_to(output));
 
     const auto ended = program.wait_exit(60s);
     ASSERT_TRUE(ended) << "the program still runs without a display";
-    EXPECT_EQ(*ended, (ProgramExit{1, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{1, 0})) << describe(*ended);
     std::stringstream said;
     said << std::ifstream(output).rdbuf();
     EXPECT_EQ(said.str().find("Reinstalling"), std::string::npos) << said.str();

@@ -108,16 +108,14 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
 
     // Nothing names a settings file: the program starts from its defaults,
     // whose port COM1 is pointed at the pty.
-    std::vector<std::string> environment =
-        environment_without({"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
-                             "HOME", "PENRELAY_POINTER", "QT_QPA_PLATFORM", "PENRELAY_COM1", "USER", "LOGNAME"});
-    environment.insert(environment.end(), {"DISPLAY=" + display(), "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime,
-                                           "PENRELAY_POINTER=xtest", "QT_QPA_PLATFORM=xcb",
-                                           "PENRELAY_COM1=" + device.SlavePath(), "USER=nobody"});
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display(), "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME",
+        "HOME=" + home, "PENRELAY_POINTER=xtest", "QT_QPA_PLATFORM=xcb", "PENRELAY_COM1=" + device.SlavePath(),
+        "USER=nobody", "LOGNAME"};
     const std::string log = top.file("output.log");
-    ProgramProcess program({*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
-                            "/usr/bin/penrelay"},
-                           environment, log);
+    ChildProcess program({*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
+                          "/usr/bin/penrelay"},
+                         ChildOptions().with_environment(environment).output_appended_to(log));
     ASSERT_EQ(device.Read(1, 60s), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
     device.ReleaseSlave();
 

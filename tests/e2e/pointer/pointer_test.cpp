@@ -61,16 +61,16 @@ TEST_F(PointerTest, PacketsMoveThePointerByTheScaledAmountsAndPressTheButtons) {
 // with Ctrl-C) leaves no button held on the desktop.
 TEST_F(PointerTest, EndingWhileAButtonIsHeldLetsGoOfIt) {
     XWindowInfo window;
-    ProgramProcess& program = start_reading("1", window);
+    ChildProcess& program = start_reading("1", window);
     if (HasFailure()) return;
     PointerProbe pointer(display());
     pointer.warp_to(StartX, StartY);
     session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0, true, true}, {5, 0, true, true}}));
     ASSERT_TRUE(pointer.reaches({StartX + 5, StartY, LeftButtonHeld | RightButtonHeld}));
-    program.send_signal(SIGTERM);
-    const std::optional<ProgramExit> ended = program.wait_exit(std::chrono::seconds(60));
+    program.signal(SIGTERM);
+    const std::optional<ChildExit> ended = program.wait_exit(std::chrono::seconds(60));
     ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(pointer.now(), (PointerState{StartX + 5, StartY, 0}));
 }
 

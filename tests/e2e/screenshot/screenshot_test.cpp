@@ -80,7 +80,7 @@ TEST_F(ScreenshotTest, MainWindow) {
 
 TEST_F(ScreenshotTest, ErrorBox) {
     session().write_settings(settings_for("abc"));
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     XWindowInfo box;
     ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
     ASSERT_TRUE(drawn(session(), box));

@@ -39,7 +39,7 @@ protected:
 TEST_P(SettingsFilesTest, ReadAtStartAndWrittenBackInTheirOwnForm) {
     PENRELAY_REQUIRE_XDOTOOL();
     session().write_settings(GetParam().bytes(lines("3")));
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     ASSERT_TRUE(session().device_woken()) << "the port named in the file was not opened";
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));

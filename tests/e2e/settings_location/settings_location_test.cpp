@@ -59,14 +59,14 @@ TEST_P(ReadOnlyFolder, ReadsTheUsersFileElseTheShippedOneAndWritesTheUsers) {
         write_text_file(own_file(), config_file_text(device, "115200", "4"));
     }
 
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     ASSERT_TRUE(session().device_woken()) << "the program did not open the port of the file it should read";
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
-    program.send_signal(SIGTERM);
-    const std::optional<ProgramExit> ended = program.wait_exit(60s);
+    program.signal(SIGTERM);
+    const std::optional<ChildExit> ended = program.wait_exit(60s);
     ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
 
     EXPECT_EQ(session().read_settings(), shipped) << "the file beside the program changed";
     ASSERT_TRUE(fs::exists(own_file())) << "no settings in the user's folder";

@@ -27,7 +27,7 @@ TEST_P(SignalTest, EndsWithStatusZeroAndWritesTheSettings) {
     PENRELAY_REQUIRE_XDOTOOL();
     const std::string others = "; the tablet\r\n[other]\r\nkept=yes\r\n";
     session().write_settings(settings_for("3") + others);
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     ASSERT_TRUE(session().device_woken());
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
@@ -36,10 +36,10 @@ TEST_P(SignalTest, EndsWithStatusZeroAndWritesTheSettings) {
     ASSERT_TRUE(press_key_in_window(window.id, "End"));
     ASSERT_TRUE(scaling_factor_becomes(session(), 10));
 
-    program.send_signal(GetParam().number);
+    program.signal(GetParam().number);
     const auto ended = program.wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after " << GetParam().name;
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(session().read_settings(), settings_for("10") + others);
 }
 
@@ -56,17 +56,17 @@ using DefaultSettingsTest = PenrelayTest;
 TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
     PENRELAY_REQUIRE_XDOTOOL();
     session().add_environment("PENRELAY_COM1=" + missing_port_name());
-    ProgramProcess& program = session().start();
+    ChildProcess& program = session().start();
     XWindowInfo box;
     ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "no message about the missing port";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
 
-    program.send_signal(SIGTERM);
+    program.signal(SIGTERM);
     const auto ended = program.wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after SIGTERM";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     const auto written = session().read_settings();
     ASSERT_TRUE(written) << "no settings file was written";
     EXPECT_EQ(config_values(*written), (std::map<std::string, std::string>{
@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
     }
 
-    ProgramProcess* program = nullptr;
+    ChildProcess* program = nullptr;
     XWindowInfo window;
 };
 
@@ -104,7 +104,7 @@ TEST_F(UnwritableSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZer
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the message was closed";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";
 }
 
@@ -114,10 +114,10 @@ TEST_F(UnwritableSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZer
 TEST_F(UnwritableSettingsTest, AFailedWriteAfterASignalGoesToStandardError) {
     ASSERT_NO_FATAL_FAILURE(StartWithUnwritableSettings());
 
-    program->send_signal(SIGTERM);
+    program->signal(SIGTERM);
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the signal";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_NE(session().output().find("Penrelay: Unable to write to " + session().settings_path() + "."),
               std::string::npos)
         << session().output();

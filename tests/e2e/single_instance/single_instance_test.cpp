@@ -21,15 +21,15 @@ using SingleInstanceTest = PenrelayTest;
 
 TEST_F(SingleInstanceTest, ASecondCopyEndsWithStatusZeroAndShowsNoWindow) {
     XWindowInfo window;
-    ProgramProcess& first = start_reading("3", window);
+    ChildProcess& first = start_reading("3", window);
     if (HasFailure()) return;
     const auto settingsBefore = session().read_settings();
 
     MapWatch maps(display());
-    ProgramProcess& second = session().start();
+    ChildProcess& second = session().start();
     const auto ended = second.wait_exit(EndPatience);
     ASSERT_TRUE(ended) << "the second copy still runs after " << EndPatience.count() << " s";
-    EXPECT_EQ(*ended, (ProgramExit{0, 0})) << describe(*ended);
+    EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     EXPECT_EQ(maps.maps_so_far(), 0) << "the second copy mapped a window";
     EXPECT_EQ(session().windows_titled().size(), 1u);
     EXPECT_EQ(session().read_settings(), settingsBefore) << "the second copy touched the settings file";
@@ -46,14 +46,14 @@ TEST_F(SingleInstanceTest, ASecondCopyEndsWithStatusZeroAndShowsNoWindow) {
 // a new one starts as the only copy.
 TEST_F(SingleInstanceTest, ACopyStartsAfterTheFirstWasKilled) {
     XWindowInfo window;
-    ProgramProcess& first = start_reading("3", window);
+    ChildProcess& first = start_reading("3", window);
     if (HasFailure()) return;
-    first.send_signal(SIGKILL);
+    first.signal(SIGKILL);
     ASSERT_TRUE(first.wait_exit(EndPatience));
     ASSERT_TRUE(session().windows_gone());
 
     MapWatch maps(display());
-    ProgramProcess& next = session().start();
+    ChildProcess& next = session().start();
     EXPECT_TRUE(session().device_woken());
     XWindowInfo nextWindow;
     EXPECT_TRUE(session().window_shown(next, nextWindow, MainWindowType));
@@ -67,17 +67,17 @@ TEST_F(SingleInstanceTest, ACopyStartsAfterTheFirstWasKilled) {
 TEST_F(SingleInstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
     session().write_settings(settings_for("3"));
     MapWatch maps(display());
-    ProgramProcess& one = session().start();
-    ProgramProcess& other = session().start();
+    ChildProcess& one = session().start();
+    ChildProcess& other = session().start();
 
     const auto deadline = std::chrono::steady_clock::now() + EndPatience;
     while (one.running() && other.running()) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "both copies still run";
         std::this_thread::sleep_for(10ms);
     }
-    ProgramProcess& refused = one.running() ? other : one;
-    ProgramProcess& runner = one.running() ? one : other;
-    EXPECT_EQ(*refused.exit(), (ProgramExit{0, 0})) << describe(*refused.exit());
+    ChildProcess& refused = one.running() ? other : one;
+    ChildProcess& runner = one.running() ? one : other;
+    EXPECT_EQ(*refused.exit(), (ChildExit{0, 0})) << describe(*refused.exit());
     EXPECT_TRUE(session().device_woken());
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(runner, window, MainWindowType));

@@ -31,7 +31,7 @@ std::string hex_bytes(const Bytes& bytes) {
 
 }  // namespace
 
-::testing::AssertionResult main_window_shown(const std::string& display, ProgramProcess& program,
+::testing::AssertionResult main_window_shown(const std::string& display, ChildProcess& program,
                                              std::chrono::milliseconds patience) {
     XConnection x(display);
     const auto deadline = Clock::now() + patience;
@@ -45,11 +45,11 @@ std::string hex_bytes(const Bytes& bytes) {
                                          << ") without showing its main window";
 }
 
-::testing::AssertionResult ends_cleanly_on_sigterm(ProgramProcess& program, std::chrono::milliseconds patience) {
-    program.send_signal(SIGTERM);
-    const std::optional<ProgramExit> ended = program.wait_exit(patience);
+::testing::AssertionResult ends_cleanly_on_sigterm(ChildProcess& program, std::chrono::milliseconds patience) {
+    program.signal(SIGTERM);
+    const std::optional<ChildExit> ended = program.wait_exit(patience);
     if (!ended) return ::testing::AssertionFailure() << "the program did not end on SIGTERM";
-    if (*ended != ProgramExit{0, 0}) return ::testing::AssertionFailure() << "it ended with " << describe(*ended);
+    if (*ended != ChildExit{0, 0}) return ::testing::AssertionFailure() << "it ended with " << describe(*ended);
     return ::testing::AssertionSuccess();
 }
 
@@ -107,13 +107,9 @@ std::vector<std::string> AppSession::program_environment() const {
     // the program elsewhere: to another display, a Wayland session, a guard
     // shared with other tests, or Qt's offscreen platform; or make it write
     // diagnostics where a test expects none.
-    std::vector<std::string> environment = environment_without(
-        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "PENRELAY_POINTER", "QT_QPA_PLATFORM",
-         "ASAN_OPTIONS", "PENRELAY_DEBUG"});
-    environment.push_back("DISPLAY=" + display_);
-    environment.push_back("XDG_RUNTIME_DIR=" + runtime_);
-    environment.push_back("PENRELAY_POINTER=xtest");
-    environment.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<std::string> environment = {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
+                                            "XDG_RUNTIME_DIR=" + runtime_, "PENRELAY_POINTER=xtest",
+                                            "QT_QPA_PLATFORM=xcb", "PENRELAY_DEBUG"};
     // libxkbcommon-x11, under Qt's xcb platform, hands strndup a length beyond
     // the X server's reply, which ASan's strict string checks stop on. The
     // option matters only to a program built with ASan.
@@ -124,11 +120,12 @@ std::vector<std::string> AppSession::program_environment() const {
     return environment;
 }
 
-ProgramProcess& AppSession::start() {
+ChildProcess& AppSession::start() {
     std::ofstream(log_, std::ios::app) << "---- copy " << copies_.size() + 1 << " starts\n";
     std::vector<std::string> argv = launcher_;
     argv.push_back(program_);
-    copies_.push_back(std::make_unique<ProgramProcess>(argv, program_environment(), log_));
+    const auto options = ChildOptions().with_environment(program_environment()).output_appended_to(log_);
+    copies_.push_back(std::make_unique<ChildProcess>(argv, options));
     return *copies_.back();
 }
 
@@ -142,7 +139,7 @@ ProgramProcess& AppSession::start() {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult AppSession::window_shown(ProgramProcess& program, XWindowInfo& window,
+::testing::AssertionResult AppSession::window_shown(ChildProcess& program, XWindowInfo& window,
                                                     const std::string& type, const std::string& title,
                                                     std::chrono::milliseconds patience) {
     const auto deadline = Clock::now() + patience;

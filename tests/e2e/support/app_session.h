@@ -8,7 +8,7 @@
 // the one way whose effect another X client can see exactly.
 #pragma once
 
-#include "program_process.h"
+#include "child_process.h"
 #include "pty_pair.h"
 #include "temp_folder.h"
 #include "x_windows.h"
@@ -32,11 +32,11 @@ inline constexpr char MessageBoxType[] = "_NET_WM_WINDOW_TYPE_DIALOG";
 
 // Waits until `program` has mapped its main window on `display`; fails at
 // once when the program ends first. For programs started without a session.
-::testing::AssertionResult main_window_shown(const std::string& display, ProgramProcess& program,
+::testing::AssertionResult main_window_shown(const std::string& display, ChildProcess& program,
                                              std::chrono::milliseconds patience = std::chrono::seconds(60));
 
 // Sends SIGTERM and waits for the program to end with status 0.
-::testing::AssertionResult ends_cleanly_on_sigterm(ProgramProcess& program,
+::testing::AssertionResult ends_cleanly_on_sigterm(ChildProcess& program,
                                                    std::chrono::milliseconds patience = std::chrono::seconds(60));
 
 // A settings file with the section the program reads, as a user would write it.
@@ -74,7 +74,7 @@ public:
 
     // Starts a copy of the program: the first, or another one beside it with
     // the same files and runtime folder. The session keeps it.
-    ProgramProcess& start();
+    ChildProcess& start();
 
     // Waits until the device has received the carriage return that the
     // program sends when it starts reading, and then lets the fixture's own
@@ -84,7 +84,7 @@ public:
 
     // Waits until a window of the type (MainWindowType, MessageBoxType) titled
     // `title` is mapped; fails at once when `program` ends first.
-    ::testing::AssertionResult window_shown(ProgramProcess& program, XWindowInfo& window, const std::string& type,
+    ::testing::AssertionResult window_shown(ChildProcess& program, XWindowInfo& window, const std::string& type,
                                             const std::string& title = ProgramTitle,
                                             std::chrono::milliseconds patience = std::chrono::seconds(60));
 
@@ -111,5 +111,5 @@ private:
     XConnection x_;
     std::vector<std::string> extraEnvironment_;
     std::vector<std::string> launcher_;
-    std::vector<std::unique_ptr<ProgramProcess>> copies_;
+    std::vector<std::unique_ptr<ChildProcess>> copies_;
 };

@@ -24,20 +24,20 @@ void PenrelayTest::TearDown() {
     session_.reset();
 }
 
-ProgramProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWindowInfo& window) {
+ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWindowInfo& window) {
     session_->write_settings(settings_for(scalingFactor));
-    ProgramProcess& program = session_->start();
+    ChildProcess& program = session_->start();
     EXPECT_TRUE(session_->device_woken());
     EXPECT_TRUE(session_->window_shown(program, window, MainWindowType));
     return program;
 }
 
-::testing::AssertionResult PenrelayTest::ends_with_status_zero_when_closed(ProgramProcess& program,
+::testing::AssertionResult PenrelayTest::ends_with_status_zero_when_closed(ChildProcess& program,
                                                                           const XWindowInfo& window) {
     XConnection(display()).ask_to_close(window.id);
     const auto ended = program.wait_exit(std::chrono::seconds(20));
     if (!ended) return ::testing::AssertionFailure() << "the program still runs after its window was closed";
-    if (*ended != ProgramExit{0, 0}) return ::testing::AssertionFailure() << describe(*ended);
+    if (*ended != ChildExit{0, 0}) return ::testing::AssertionFailure() << describe(*ended);
     return ::testing::AssertionSuccess();
 }
 

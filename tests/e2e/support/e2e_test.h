@@ -28,11 +28,11 @@ protected:
 
     // Starts the program with those settings and waits until it reads the
     // device and shows its window.
-    ProgramProcess& start_reading(const std::string& scalingFactor, XWindowInfo& window);
+    ChildProcess& start_reading(const std::string& scalingFactor, XWindowInfo& window);
 
     // Closes the window by its close box, as the user would, and waits for the
     // program to end: success when it ended by itself with status 0.
-    ::testing::AssertionResult ends_with_status_zero_when_closed(ProgramProcess& program, const XWindowInfo& window);
+    ::testing::AssertionResult ends_with_status_zero_when_closed(ChildProcess& program, const XWindowInfo& window);
 
 private:
     std::unique_ptr<AppSession> session_;

@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, OpensAtItsPlaceWithAFixedSizeAndTheIcon) {
 TEST_F(MainWindowTest, TheCloseBoxEndsTheProgramWithStatusZeroAndTheSettingsWritten) {
     PENRELAY_REQUIRE_XDOTOOL();
     XWindowInfo window;
-    ProgramProcess& program = start_reading("3", window);
+    ChildProcess& program = start_reading("3", window);
     if (HasFailure()) return;
     ASSERT_TRUE(press_key_in_window(window.id, "Home"));
     ASSERT_TRUE(scaling_factor_becomes(session(), 1));

@@ -1,5 +1,6 @@
 // Runs a program to completion with the given standard input and collects
-// its exit status and output. For tests of our command-line tools.
+// its exit status and output. For tests of our command-line tools; on POSIX
+// a ChildProcess (child_process.h) waited for.
 #pragma once
 
 #include <string>
@@ -17,9 +18,3 @@ struct ProcessResult {
 // bare "NAME" removes it.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           const std::vector<std::string>& extraEnv = {});
-
-#if !defined(_WIN32)
-// This process's environment with extraEnv's entries applied as above, for
-// a child started otherwise.
-std::vector<std::string> environment_with(const std::vector<std::string>& extraEnv);
-#endif

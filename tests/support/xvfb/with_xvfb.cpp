@@ -1,17 +1,12 @@
 // penrelay-with-xvfb: runs a command with DISPLAY set to a private Xvfb
 // server, and stops the server when the command ends. For scripts that need
 // an X server (screenshots, end-to-end runs) without picking a display number.
+#include "child_process.h"
 #include "xvfb_server.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
@@ -57,18 +52,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "penrelay-with-xvfb: %s\n", server.error().c_str());
         return 1;
     }
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[first], nullptr, nullptr, argv + first, environ);
-    if (spawned != 0) {
-        std::fprintf(stderr, "penrelay-with-xvfb: cannot run %s: %s\n", argv[first], std::strerror(spawned));
+    // The command sees what a command of ours would: our streams, our
+    // signal mask and ignored signals, our PATH.
+    const std::vector<std::string> command(argv + first, argv + argc);
+    try {
+        ChildProcess child(command, ChildOptions()
+                                        .with_environment({"DISPLAY=" + server.display()})
+                                        .streams_inherited()
+                                        .keeping_signals()
+                                        .found_on_path());
+        const ChildExit exit = child.wait_exit();
+        server.stop();
+        return shell_status(exit);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "penrelay-with-xvfb: %s\n", e.what());
         return 1;
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    server.stop();
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
 }

@@ -1,5 +1,6 @@
 // The single-instance guard: a named mutex seen from other processes.
 #include "child.h"
+#include "child_process.h"
 #include "copies.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,16 +99,11 @@ TEST_F(NamedMutex, OfCopiesStartingAtOnceExactlyOneWins) {
 TEST_F(NamedMutex, NotInheritedByProgramsItStarts) {
     HANDLE h = CreateMutexA(nullptr, TRUE, name_);
     ASSERT_NE(h, nullptr);
-    pid_t sleeper = 0;
-    char sleep_path[] = "/bin/sleep";
-    char seconds[] = "300";
-    char* argv[] = {sleep_path, seconds, nullptr};
-    ASSERT_EQ(::posix_spawn(&sleeper, sleep_path, nullptr, nullptr, argv, environ), 0);  // returns after the exec
+    // The start returns after the exec; the end of the scope kills it.
+    const ChildProcess sleeper({"/bin/sleep", "300"}, ChildOptions().streams_inherited());
 
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(run_in_child([&] { return create_result(name_); }), static_cast<int>(ERROR_SUCCESS));
-    ::kill(sleeper, SIGKILL);
-    wait_child(sleeper);
 }
 
 TEST_F(NamedMutex, ReleaseNeedsOwnership) {

@@ -1,17 +1,11 @@
 #include "sim_session.h"
 
-#include "clean_spawn.h"
-#include "run_process.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,77 +17,36 @@ using Clock = std::chrono::steady_clock;
 // the test.
 constexpr std::chrono::seconds Deadline{60};
 
-void close_quietly(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
+// How long one look at the port waits before the simulator's output is
+// looked at again.
+constexpr std::chrono::milliseconds Slice{10};
 
 }  // namespace
 
 SimSession::SimSession(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // The simulator blocks its stop signals itself; it must not inherit
-    // a mask or ignored signals from the test runner.
-    const CleanSignalSpawnAttributes attributes;
-
     std::vector<std::string> argv{SIM};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    std::vector<std::string> childEnvironment = environment_with(environment);
-    std::vector<char*> env;
-    for (auto& e : childEnvironment) env.push_back(e.data());
-    env.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid, SIM, &actions, attributes.get(), pointers.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    outFd = out[0];
-    errFd = err[0];
-    if (spawned != 0) {
-        pid = -1;
-        ADD_FAILURE() << "cannot start " << SIM << ": " << std::strerror(spawned);
+    try {
+        sim = std::make_unique<ChildProcess>(argv, ChildOptions().with_environment(environment));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
     }
 }
 
 SimSession::~SimSession() {
-    if (pid > 0 && !exited) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    close_quietly(outFd);
-    close_quietly(errFd);
-    if (ownPort) close_quietly(port);
+    sim.reset();
+    if (ownPort && port >= 0) ::close(port);
 }
 
 void SimSession::pump(std::chrono::milliseconds timeout) {
     const bool readPort = port >= 0 && !portClosed;
-    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {readPort ? port : -1, POLLIN, 0}};
-    if (::poll(fds, 3, static_cast<int>(timeout.count())) <= 0) return;
+    pollfd fd{readPort ? port : -1, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
     char buffer[4096];
-    auto drain = [&](int& fd, std::string& into, bool closeAtEnd) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            into.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            // End of a pipe; for the port, EIO once the other end has gone.
-            if (closeAtEnd) close_quietly(fd);
-            else portClosed = true;
-        }
-    };
-    if (fds[0].revents) drain(outFd, outText, true);
-    if (fds[1].revents) drain(errFd, errText, true);
-    if (fds[2].revents) drain(port, received, false);
+    const ssize_t got = ::read(port, buffer, sizeof buffer);
+    if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+    // EIO once the other end has gone.
+    else if (got == 0 || (errno != EAGAIN && errno != EINTR)) portClosed = true;
 }
 
 template <typename Done>
@@ -101,15 +54,17 @@ bool SimSession::pump_until(Done done) {
     const auto until = Clock::now() + Deadline;
     while (!done()) {
         if (Clock::now() >= until) return false;
-        pump(std::chrono::milliseconds(100));
+        pump(Slice);
     }
     return true;
 }
 
 std::string SimSession::read_path() {
-    if (!pump_until([&] { return outText.find('\n') != std::string::npos || outFd < 0; })) return {};
-    const auto end = outText.find('\n');
-    return end == std::string::npos ? std::string() : outText.substr(0, end);
+    if (!sim) return {};
+    pump_until([&] { return sim->out().find('\n') != std::string::npos || sim->exit(); });
+    const std::string out = sim->out();
+    const auto end = out.find('\n');
+    return end == std::string::npos ? std::string() : out.substr(0, end);
 }
 
 bool SimSession::open_port(const std::string& path) {
@@ -123,8 +78,9 @@ bool SimSession::open_port(const std::string& path) {
 }
 
 bool SimSession::wait_for_stderr(std::string_view text) {
-    return pump_until([&] { return errText.find(text) != std::string::npos || errFd < 0; }) &&
-           errText.find(text) != std::string::npos;
+    if (!sim) return false;
+    const auto said = [&] { return sim->err().find(text) != std::string::npos; };
+    return pump_until([&] { return said() || sim->exit(); }) && said();
 }
 
 void SimSession::write_port(std::string_view bytes) {
@@ -149,21 +105,18 @@ bool SimSession::port_stays_quiet(std::chrono::milliseconds period) {
 }
 
 void SimSession::send_signal(int signal) {
-    if (pid > 0) ::kill(pid, signal);
+    if (sim) sim->signal(signal);
 }
 
 int SimSession::wait_exit() {
-    if (pid <= 0) return -1;
-    const bool ended = pump_until([&] {
-        int status = 0;
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got != pid) return false;
-        exited = true;
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-    });
-    if (!ended) ADD_FAILURE() << "penrelay-sim did not end; its messages: " << errText;
-    // What it wrote last, after the exit.
-    while (errFd >= 0) pump(std::chrono::milliseconds(100));
-    return exitStatus;
+    if (!sim) return -1;
+    std::optional<ChildExit> ended;
+    pump_until([&] { return (ended = sim->exit()).has_value(); });
+    if (!ended) {
+        ADD_FAILURE() << "penrelay-sim did not end; its messages: " << sim->err();
+        return -1;
+    }
+    return ended->signal == 0 ? ended->status : -1;
 }
+
+std::string SimSession::err() const { return sim ? sim->err() : std::string(); }

@@ -4,10 +4,12 @@
 // the test instead of hanging.
 #pragma once
 
+#include "child_process.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 class SimSession {
@@ -42,24 +44,17 @@ public:
     int wait_exit();
 
     const std::string& port_bytes() const { return received; }
-    const std::string& err() const { return errText; }
+    std::string err() const;
 
 private:
-    // Reads whatever is ready on standard output, standard error and the
-    // port, waiting at most `timeout`.
+    // Reads whatever the port has, waiting at most `timeout`.
     void pump(std::chrono::milliseconds timeout);
     template <typename Done>
     bool pump_until(Done done);
 
-    pid_t pid = -1;
-    int outFd = -1;
-    int errFd = -1;
+    std::unique_ptr<ChildProcess> sim;
     int port = -1;
     bool ownPort = false;
     bool portClosed = false;
-    bool exited = false;
-    int exitStatus = -1;
-    std::string outText;
-    std::string errText;
     std::string received;
 };

@@ -2,9 +2,9 @@
 // name stood for, how the line was found, set and put back, and bytes per
 // read, on standard error beside the tool's own messages, which stay as
 // they are; and the bound on those lines for a stream at a line's full rate.
+#include "child_process.h"
 #include "pty_pair.h"
 #include "run_process.h"
-#include "running_tool.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +66,18 @@ ReadLines read_lines(const std::vector<std::string>& lines, const std::string& p
 
 TEST(TracePortDiagnostics, SayTheDeviceTheLineAndEachReadAndLeaveTheTraceAsItIs) {
     PtyPair pty;
-    RunningTool tool({TRACE_TOOL, "--port", "COM3", "--scale", "2"},
-                     {"PENRELAY_DEBUG=serial", "PENRELAY_COM3=" + pty.SlavePath()});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << "no carriage return on start: " << tool.err;
+    ChildProcess tool({TRACE_TOOL, "--port", "COM3", "--scale", "2"},
+                      ChildOptions().with_environment({"PENRELAY_DEBUG=serial", "PENRELAY_COM3=" + pty.SlavePath()}));
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << "no carriage return on start: " << tool.err();
     pty.Write({0x40, 0x01, 0x00, 0x43, 0x3d});
     pty.Write({0x00, 0x60, 0x00, 0x00});
-    ASSERT_TRUE(tool.WaitForLines(3)) << tool.out << tool.err;
-    tool.Signal(SIGTERM);
-    EXPECT_EQ(tool.Wait(), 0) << tool.err;
-    EXPECT_EQ(tool.out, "01,02,00\n01,fffffffa,00\n03,00,00\n");
+    ASSERT_TRUE(tool.wait_for_lines(3, 10s)) << tool.out() << tool.err();
+    tool.signal(SIGTERM);
+    EXPECT_EQ(tool.wait_exit(10s), ChildExit{0}) << tool.err();
+    EXPECT_EQ(tool.out(), "01,02,00\n01,fffffffa,00\n03,00,00\n");
 
-    const std::vector<std::string> lines = lines_of(tool.err);
-    ASSERT_GE(lines.size(), 5u) << tool.err;
+    const std::vector<std::string> lines = lines_of(tool.err());
+    ASSERT_GE(lines.size(), 5u) << tool.err();
     EXPECT_EQ(lines[0], Serial + "port COM3 is " + pty.SlavePath() + " (from PENRELAY_COM3)");
     const std::string opened = Serial + "opened " + pty.SlavePath() + ", for this program alone (flock, TIOCEXCL); its line: ";
     ASSERT_TRUE(lines[1].starts_with(opened)) << lines[1];
@@ -85,8 +85,8 @@ TEST(TracePortDiagnostics, SayTheDeviceTheLineAndEachReadAndLeaveTheTraceAsItIs)
                             " to 57600 baud, 8N1, raw, RTS/CTS off, XON/XOFF off, CLOCAL off (RTS/CTS and CLOCAL as the "
                             "driver had them)");
     const ReadLines reads = read_lines(lines, pty.SlavePath());
-    EXPECT_EQ(reads.bytes, 9u) << tool.err;
-    EXPECT_EQ(reads.lines, lines.size() - 4) << "lines other than reads between setting and closing: " << tool.err;
+    EXPECT_EQ(reads.bytes, 9u) << tool.err();
+    EXPECT_EQ(reads.lines, lines.size() - 4) << "lines other than reads between setting and closing: " << tool.err();
     // The line is put back as it was found.
     EXPECT_EQ(lines.back(), Serial + "closed " + pty.SlavePath() + "; line put back: " + lines[1].substr(opened.size()));
 }
@@ -167,20 +167,21 @@ TEST(TracePortDiagnostics, APortThatAnotherProgramHoldsIsSaidToBeHeld) {
 // reason, and the line cannot be put back on a device that is gone.
 TEST(TracePortDiagnostics, ADeviceThatGoesAwayIsSaidToHaveFailed) {
     PtyPair pty;
-    RunningTool tool({TRACE_TOOL, "--port", pty.SlavePath()}, {"PENRELAY_DEBUG=serial"});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err;
+    ChildProcess tool({TRACE_TOOL, "--port", pty.SlavePath()},
+                      ChildOptions().with_environment({"PENRELAY_DEBUG=serial"}));
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err();
     pty.Write({0x40, 0x01, 0x00});
-    ASSERT_TRUE(tool.WaitForLines(1)) << tool.err;
+    ASSERT_TRUE(tool.wait_for_lines(1, 10s)) << tool.err();
     pty.CloseMaster();
-    EXPECT_EQ(tool.Wait(), 1);
-    const std::vector<std::string> lines = lines_of(tool.err);
+    EXPECT_EQ(tool.wait_exit(10s), ChildExit{1});
+    const std::vector<std::string> lines = lines_of(tool.err());
     // Whichever of the poll's two calls meets the hang-up first.
     const std::string port = pty.SlavePath();
     const bool said = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line == Serial + "cannot tell how many bytes wait on " + port + ": Input/output error" ||
                line == Serial + "reading " + port + " failed: Input/output error";
     });
-    EXPECT_TRUE(said) << tool.err;
+    EXPECT_TRUE(said) << tool.err();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), Serial + "closed " + port + "; its line could not be put back: Input/output error");
 }
@@ -196,29 +197,30 @@ TEST(TracePortDiagnostics, AFullRateStreamGivesABoundedNumberOfLines) {
         std::ofstream out(capture, std::ios::binary);
         for (std::size_t i = 0; i < Packets; ++i) out.write("\x40\x01\x00", 3);
     }
-    RunningTool sim({SIM_TOOL, "--baud", "115200", "--hold", "--replay", capture});
-    ASSERT_TRUE(sim.WaitForLines(1)) << sim.err;
-    const std::string port = sim.out.substr(0, sim.out.find('\n'));
+    ChildProcess sim({SIM_TOOL, "--baud", "115200", "--hold", "--replay", capture});
+    ASSERT_TRUE(sim.wait_for_lines(1, 10s)) << sim.err();
+    const std::string port = sim.out().substr(0, sim.out().find('\n'));
 
     const auto started = std::chrono::steady_clock::now();
-    RunningTool trace({TRACE_TOOL, "--port", port, "--baud", "115200"}, {"PENRELAY_DEBUG=serial"});
-    ASSERT_TRUE(trace.WaitForLines(Packets, 600s)) << "not every packet came through: " << trace.err << sim.err;
-    trace.Signal(SIGTERM);
-    ASSERT_EQ(trace.Wait(60s), 0) << trace.err;
+    ChildProcess trace({TRACE_TOOL, "--port", port, "--baud", "115200"},
+                       ChildOptions().with_environment({"PENRELAY_DEBUG=serial"}));
+    ASSERT_TRUE(trace.wait_for_lines(Packets, 600s)) << "not every packet came through: " << trace.err() << sim.err();
+    trace.signal(SIGTERM);
+    ASSERT_EQ(trace.wait_exit(60s), ChildExit{0}) << trace.err();
     const auto lived = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-    sim.Signal(SIGTERM);
-    sim.Wait();
+    sim.signal(SIGTERM);
+    sim.wait_exit(10s);
 
-    const std::vector<std::string> lines = lines_of(trace.err);
+    const std::vector<std::string> lines = lines_of(trace.err());
     for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(Serial)) << line;
     const ReadLines reads = read_lines(lines, port);
-    EXPECT_EQ(reads.bytes, Packets * 3) << trace.err;
+    EXPECT_EQ(reads.bytes, Packets * 3) << trace.err();
     // Five one by one, one a second at most (a second begun counts), and
     // the rest at the close; port, opened, set and closed besides.
     const std::size_t bound = 5 + std::size_t(lived.count()) + 1 + 1;
-    EXPECT_LE(reads.lines, bound) << "over " << lived.count() << " s:\n" << trace.err;
-    EXPECT_EQ(lines.size(), reads.lines + 4) << trace.err;
-    EXPECT_GT(reads.reads, reads.lines) << "no reads were summed up: " << trace.err;
+    EXPECT_LE(reads.lines, bound) << "over " << lived.count() << " s:\n" << trace.err();
+    EXPECT_EQ(lines.size(), reads.lines + 4) << trace.err();
+    EXPECT_GT(reads.reads, reads.lines) << "no reads were summed up: " << trace.err();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // penrelay-trace --port as a user runs it, with a pty as the device.
+#include "child_process.h"
 #include "pty_pair.h"
 #include "run_process.h"
-#include "running_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,16 @@ class TracePortSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(TracePortSignal, PrintsEachEventUntilStoppedAndEndsCleanly) {
     PtyPair pty;
-    RunningTool tool({TRACE_TOOL, "--port", pty.SlavePath(), "--scale", "2"});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << "no carriage return on start: " << tool.err;
+    ChildProcess tool({TRACE_TOOL, "--port", pty.SlavePath(), "--scale", "2"});
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << "no carriage return on start: " << tool.err();
     EXPECT_EQ(line_speed(pty), B57600) << "the program's default rate";
     pty.Write({0x40, 0x01, 0x00, 0x43, 0x3d});
     pty.Write({0x00, 0x60, 0x00, 0x00});
-    ASSERT_TRUE(tool.WaitForLines(3)) << tool.out << tool.err;
-    tool.Signal(GetParam());
-    EXPECT_EQ(tool.Wait(), 0) << tool.err;
-    EXPECT_EQ(tool.out, "01,02,00\n01,fffffffa,00\n03,00,00\n");
-    EXPECT_EQ(tool.err, "");
+    ASSERT_TRUE(tool.wait_for_lines(3, 10s)) << tool.out() << tool.err();
+    tool.signal(GetParam());
+    EXPECT_EQ(tool.wait_exit(10s), ChildExit{0}) << tool.err();
+    EXPECT_EQ(tool.out(), "01,02,00\n01,fffffffa,00\n03,00,00\n");
+    EXPECT_EQ(tool.err(), "");
 }
 
 // The requests to end that the program takes too: Ctrl+C, a plain kill, the
@@ -46,23 +46,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, TracePortSignal, ::testing::Values(SIGINT, SIG
 
 TEST(TracePort, OpensAtTheRateAsked) {
     PtyPair pty;
-    RunningTool tool({TRACE_TOOL, "--port", pty.SlavePath(), "--baud", "9600"});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err;
+    ChildProcess tool({TRACE_TOOL, "--port", pty.SlavePath(), "--baud", "9600"});
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err();
     EXPECT_EQ(line_speed(pty), B9600);
-    tool.Signal(SIGTERM);
-    EXPECT_EQ(tool.Wait(), 0) << tool.err;
+    tool.signal(SIGTERM);
+    EXPECT_EQ(tool.wait_exit(10s), ChildExit{0}) << tool.err();
 }
 
 TEST(TracePort, DeviceThatGoesAwayIsStatusOneWithAMessage) {
     PtyPair pty;
-    RunningTool tool({TRACE_TOOL, "--port", pty.SlavePath()});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err;
+    ChildProcess tool({TRACE_TOOL, "--port", pty.SlavePath()});
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << tool.err();
     pty.Write({0x40, 0x01, 0x00});
-    ASSERT_TRUE(tool.WaitForLines(1)) << tool.err;
+    ASSERT_TRUE(tool.wait_for_lines(1, 10s)) << tool.err();
     pty.CloseMaster();
-    EXPECT_EQ(tool.Wait(), 1);
-    EXPECT_EQ(tool.out, "01,01,00\n");
-    EXPECT_NE(tool.err.find(pty.SlavePath() + " stopped working"), std::string::npos) << tool.err;
+    EXPECT_EQ(tool.wait_exit(10s), ChildExit{1});
+    EXPECT_EQ(tool.out(), "01,01,00\n");
+    EXPECT_NE(tool.err().find(pty.SlavePath() + " stopped working"), std::string::npos) << tool.err();
 }
 
 struct Unopenable {
@@ -128,16 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TracePort, PortHeldByAnotherCopyIsBusy) {
     PtyPair pty;
-    RunningTool first({TRACE_TOOL, "--port", pty.SlavePath()});
-    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << first.err;
+    ChildProcess first({TRACE_TOOL, "--port", pty.SlavePath()});
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D}) << first.err();
     const ProcessResult second = run_process({TRACE_TOOL, "--port", pty.SlavePath()});
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.err, "penrelay-trace: cannot open " + pty.SlavePath() +
                               ": Device or resource busy. Another program has it open (another Penrelay or "
                               "penrelay-trace, a terminal program, ModemManager): close that first; sudo fuser -v " +
                               pty.SlavePath() + " shows which.\n");
-    first.Signal(SIGINT);
-    EXPECT_EQ(first.Wait(), 0);
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait_exit(10s), ChildExit{0});
 }
 
 // A device of the group dialout, as serial devices are, opened by a user
