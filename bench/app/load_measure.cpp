@@ -2,7 +2,7 @@
 // sending at the line's full rate.
 #include "app_run.h"
 #include "measures.h"
-#include "x_pointer_probe.h"
+#include "pointer_probe.h"
 
 #include <thread>
 
@@ -25,7 +25,7 @@ int measure_load(const std::string& display, const std::string& executable, int 
     const ProcessMemory idle = memory_of(pid);
 
     PointerProbe pointer(display);
-    pointer.warp_to(640, 512);
+    pointer.warp(640, 512);
     cpu.restart();
     const StreamRun run = send_paced_packets(session.device(), line_packets_in(std::chrono::seconds(streamSeconds)));
     const double streamCpu = cpu.ms_per_second();

@@ -5,7 +5,7 @@
 // each costs, the server's share included.
 #include "app_run.h"
 #include "measures.h"
-#include "x_pointer_probe.h"
+#include "pointer_probe.h"
 #include "xorg_peer.h"
 
 #include <X11/Xlib.h>
@@ -29,7 +29,7 @@ struct FedRun {
 
 FedRun feed(PtyPair& device, std::uint64_t packetsPerWrite, int seconds, const PointerProbe& pointer, ScreenPoint at,
             pid_t server, pid_t program) {
-    pointer.warp_to(at.x, at.y);
+    pointer.warp(at.x, at.y);
     CpuWatch serverCpu(server, ThreadNames::Server);
     CpuWatch programCpu(program);
     FedRun run;
@@ -64,7 +64,7 @@ int measure_peer(const std::string& executable, int idleSeconds, int streamSecon
                                            DisplayHeight(x.get(), DefaultScreen(x.get())));
     std::this_thread::sleep_for(2s);  // the first paint and whatever Qt does once after it
 
-    pointer.warp_to(away.x, away.y);
+    pointer.warp(away.x, away.y);
     CpuWatch serverIdle(server, ThreadNames::Server);
     CpuWatch programIdle(program.pid());
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));

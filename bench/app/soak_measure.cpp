@@ -4,7 +4,7 @@
 #include "app_run.h"
 #include "measures.h"
 #include "raw_motion_counter.h"
-#include "x_pointer_probe.h"
+#include "pointer_probe.h"
 
 #include <X11/Xlib.h>
 
@@ -89,7 +89,7 @@ int measure_soak(const std::string& display, const std::string& executable, int 
                                            DisplayHeight(x.get(), DefaultScreen(x.get())));
     std::this_thread::sleep_for(2s);  // the first paint and whatever Qt does once after it
     PointerProbe pointer(display);
-    pointer.warp_to(away.x, away.y);
+    pointer.warp(away.x, away.y);
     RawMotionCounter motions(display);
 
     // Every 30 s, or four samples in a short run.

@@ -11,12 +11,11 @@
 // without Xvfb.
 #include "app/PointerDecoder.h"
 #include "platform/pointer_status.h"
+#include "pointer_probe.h"
 #include "pty_pair.h"
 #include "serial/BackgroundCommThread.h"
 #include "tools/sim/line_schedule.h"
 #include "xvfb_server.h"
-
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,23 +43,17 @@ struct Seen {
 // while a stroke goes on.
 class Watcher {
 public:
-    explicit Watcher(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~Watcher() {
-        finish();
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
+    explicit Watcher(const std::string& display) : pointer_(display) {}
+    ~Watcher() { finish(); }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-    bool connected() const { return display_ != nullptr; }
-
     // Puts the pointer at the stroke's start and watches from there.
     void begin_stroke() {
-        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, StartX, StrokeY);
-        XSync(display_, False);
+        pointer_.warp(StartX, StrokeY);
         seen_.clear();
         seen_.reserve(StrokePackets + 16);
-        latest_ = x();
+        latest_ = pointer_.now().x;
         stop_ = false;
         thread_ = std::thread([this] {
             int last = latest_.load();
@@ -68,7 +61,7 @@ public:
                 // A pause between looks, so that the server is not kept busy
                 // answering them: it adds at most this much to a latency.
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
-                const int now = x();
+                const int now = pointer_.now().x;
                 if (now == last) continue;
                 seen_.push_back({Clock::now(), now});
                 latest_.store(now, std::memory_order_relaxed);
@@ -86,19 +79,12 @@ public:
     }
 
 private:
-    int x() const {
-        Window root, child;
-        int rootX = 0, rootY = 0, windowX, windowY;
-        unsigned mask;
-        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
-        return rootX;
-    }
     void finish() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
 
-    Display* display_;
+    PointerProbe pointer_;
     std::vector<Seen> seen_;
     std::atomic<int> latest_{0};
     std::atomic<bool> stop_{false};
@@ -109,7 +95,6 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 
 int measure(const std::string& display, std::uint64_t packets) {
     Watcher watcher(display);
-    if (!watcher.connected()) return 1;
     PtyPair pty;
     TPointerDecoder decoder;  // injects through mouse_event
     decoder.ScaleFactor = 1;
@@ -182,5 +167,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_reader_pointer: cannot inject: %s\n", status.problem.c_str());
         return 1;
     }
-    return measure(server.display(), packets);
+    try {
+        return measure(server.display(), packets);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_reader_pointer: %s\n", e.what());
+        return 1;
+    }
 }

@@ -16,7 +16,7 @@
 #include "paced_stream.h"
 #include "process_figures.h"
 #include "temp_folder.h"
-#include "x_pointer_probe.h"
+#include "pointer_probe.h"
 #include "xvfb_server.h"
 
 #include <chrono>

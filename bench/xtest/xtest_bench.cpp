@@ -2,13 +2,14 @@
 // into a private Xvfb server.
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "pointer_probe.h"
 #include "xvfb_server.h"
 
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -36,29 +37,24 @@ void BM_InjectPressAndRelease(benchmark::State& state) {
 
 // From the call until another client sees the pointer where it went.
 void BM_InjectUntilSeen(benchmark::State& state) {
-    Display* watch = XOpenDisplay(server->display().c_str());
-    if (watch == nullptr) {
-        state.SkipWithError("cannot connect to Xvfb");
+    std::unique_ptr<PointerProbe> probe;
+    try {
+        probe = std::make_unique<PointerProbe>(server->display());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return;
     }
-    const Window root = DefaultRootWindow(watch);
-    XWarpPointer(watch, None, root, 0, 0, 0, 0, 640, 512);
-    XSync(watch, False);
+    const PointerProbe& pointer = *probe;
+    pointer.warp(640, 512);
     int x = 640;
     for (auto _ : state) {
         const int step = x == 640 ? 1 : -1;
         mouse_event(MOUSEEVENTF_MOVE, static_cast<DWORD>(step), 0, 0, 0);
         const int target = x + step;
-        for (;;) {
-            Window r, c;
-            int rx, ry, wx, wy;
-            unsigned mask;
-            XQueryPointer(watch, root, &r, &c, &rx, &ry, &wx, &wy, &mask);
-            if (rx == target) break;
+        while (pointer.now().x != target) {
         }
         x = target;
     }
-    XCloseDisplay(watch);
 }
 
 BENCHMARK(BM_InjectMove);

@@ -185,7 +185,7 @@ TEST_P(BoundedDemo, DrawsTheFigureAndEnds) {
     ASSERT_TRUE(origin) << figure << " is larger than the screen";
 
     PointerProbe pointer(display());
-    pointer.warp_to(origin->x, origin->y);
+    pointer.warp(origin->x, origin->y);
     const PointerState before = pointer.now();
     auto run = start({"--seconds", "120"}, figure);
 
@@ -214,7 +214,7 @@ TEST_F(DemoTest, SignatureIsTheDefaultFigure) {
     const std::optional<Offset> origin = origin_for(path);
     ASSERT_TRUE(origin);
     PointerProbe pointer(display());
-    pointer.warp_to(origin->x, origin->y);
+    pointer.warp(origin->x, origin->y);
     auto run = start({"--seconds", "120"});
     ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
@@ -223,7 +223,7 @@ TEST_F(DemoTest, SignatureIsTheDefaultFigure) {
 // An interactive run goes on after the figure, until the user ends it.
 TEST_F(DemoTest, CtrlCEndsTheProgramAndTheSimulator) {
     PointerProbe pointer(display());
-    pointer.warp_to(ScreenWidth / 2, ScreenHeight / 2);
+    pointer.warp(ScreenWidth / 2, ScreenHeight / 2);
     const PointerState before = pointer.now();
     auto run = start({}, "square");
     PointerState moved;

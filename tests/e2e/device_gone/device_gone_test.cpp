@@ -60,7 +60,7 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
     if (HasFailure()) return;
     // A packet through the whole path first: the reader is in its loop.
     PointerProbe pointer(display());
-    pointer.warp_to(300, 800);
+    pointer.warp(300, 800);
     session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{1, 1}}));
     ASSERT_TRUE(pointer.reaches({303, 803, 0}));
     const pid_t reader = reader_thread_of(program.pid());

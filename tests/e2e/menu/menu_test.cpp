@@ -52,7 +52,7 @@ protected:
     // Packets on `device` move the pointer by the factor 3.
     ::testing::AssertionResult reads_from(PtyPair& device) {
         PointerProbe pointer(display());
-        pointer.warp_to(300, 800);
+        pointer.warp(300, 800);
         device.Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0}, {4, -2}}));
         return pointer.reaches({312, 794, 0});
     }

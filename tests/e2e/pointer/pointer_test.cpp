@@ -48,7 +48,7 @@ TEST_F(PointerTest, PacketsMoveThePointerByTheScaledAmountsAndPressTheButtons) {
     start_reading("3", window);
     if (HasFailure()) return;
     PointerProbe pointer(display());
-    pointer.warp_to(StartX, StartY);
+    pointer.warp(StartX, StartY);
 
     for (const Step& step : Steps) {
         SCOPED_TRACE(step.what);
@@ -64,7 +64,7 @@ TEST_F(PointerTest, EndingWhileAButtonIsHeldLetsGoOfIt) {
     ChildProcess& program = start_reading("1", window);
     if (HasFailure()) return;
     PointerProbe pointer(display());
-    pointer.warp_to(StartX, StartY);
+    pointer.warp(StartX, StartY);
     session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{0, 0, true, true}, {5, 0, true, true}}));
     ASSERT_TRUE(pointer.reaches({StartX + 5, StartY, LeftButtonHeld | RightButtonHeld}));
     program.signal(SIGTERM);
@@ -90,7 +90,7 @@ TEST_P(StoredFactorTest, MovesUseTheStoredFactor) {
     start_reading(GetParam().stored, window);
     if (HasFailure()) return;
     PointerProbe pointer(display());
-    pointer.warp_to(640, 700);
+    pointer.warp(640, 700);
     session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{4, -2}}));
     EXPECT_TRUE(pointer.reaches({640 + 4 * GetParam().used, 700 - 2 * GetParam().used, 0}));
 }

@@ -37,7 +37,7 @@ TEST_F(SingleInstanceTest, ASecondCopyEndsWithStatusZeroAndShowsNoWindow) {
     // The first copy still reads its device and moves the pointer.
     ASSERT_TRUE(first.running());
     PointerProbe pointer(display());
-    pointer.warp_to(200, 800);
+    pointer.warp(200, 800);
     session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{5, 0}}));
     EXPECT_TRUE(pointer.reaches({215, 800, 0}));
 }

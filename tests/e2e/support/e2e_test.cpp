@@ -43,7 +43,7 @@ ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWin
 
 ::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor) {
     PointerProbe pointer(session.display());
-    pointer.warp_to(640, 700);
+    pointer.warp(640, 700);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::int8_t direction = 1;
     int moved = 0;

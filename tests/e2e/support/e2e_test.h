@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app_session.h"
-#include "x_pointer_probe.h"
+#include "pointer_probe.h"
 #include "xdotool.h"
 #include "xvfb_gtest.h"
 

@@ -3,6 +3,7 @@
 // the cycle that read their packets, and sent together when it ends.
 #include "platform/platform.h"
 #include "platform/posix/pointer_batching.h"
+#include "press_recorder.h"
 #include "pty_pair.h"
 #include "run_process.h"
 #include "serial/CommPort.h"
@@ -80,7 +81,7 @@ TEST_P(CycleEndsAndSends, EventsWaitUntilTheCycleEnds) {
         // Nothing has left the process: the server shows none of it.
         EXPECT_EQ(watch->now(), (PointerState{StartX, StartY, 0}));
         GetParam().end(polled);
-        EXPECT_TRUE(watch->reaches({StartX + 3, StartY + 4, LeftHeld}));
+        EXPECT_TRUE(watch->reaches({StartX + 3, StartY + 4, LeftButtonHeld}));
         mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     });
     reader.join();

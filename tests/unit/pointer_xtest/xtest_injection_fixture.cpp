@@ -8,13 +8,12 @@ void XTestInjection::SetUp() {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     inject_into_display(display());
-    watch = std::make_unique<XPointerWatch>(display());
-    ASSERT_TRUE(watch->connected()) << "cannot connect to " << display();
+    ASSERT_NO_THROW(watch = std::make_unique<PointerProbe>(display()));
     ASSERT_TRUE(pointer_injection_status().available) << pointer_injection_status().problem;
     // An earlier test that failed half-way may have left a button down.
     const unsigned held = watch->now().buttons;
-    if (held & LeftHeld) mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    if (held & RightHeld) mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+    if (held & LeftButtonHeld) mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    if (held & RightButtonHeld) mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
     watch->warp(StartX, StartY);
     ASSERT_TRUE(watch->reaches({StartX, StartY, 0}));
 }

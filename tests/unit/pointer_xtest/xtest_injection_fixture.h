@@ -3,7 +3,7 @@
 // and `watch` sees it from a connection of the test's own.
 #pragma once
 
-#include "x_pointer.h"
+#include "pointer_probe.h"
 #include "xvfb_gtest.h"
 
 #include <memory>
@@ -15,5 +15,5 @@ class XTestInjection : public XvfbTest {
 protected:
     void SetUp() override;
 
-    std::unique_ptr<XPointerWatch> watch;
+    std::unique_ptr<PointerProbe> watch;
 };

@@ -3,6 +3,7 @@
 #include "app/PointerDecoder.h"
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "press_recorder.h"
 #include "xtest_injection_fixture.h"
 
 #include <atomic>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr unsigned L = LeftHeld;
-constexpr unsigned R = RightHeld;
+constexpr unsigned L = LeftButtonHeld;
+constexpr unsigned R = RightButtonHeld;
 
 // One mouse_event call and where the pointer is afterwards. A call that must
 // change nothing is followed by one that does: events of one connection are

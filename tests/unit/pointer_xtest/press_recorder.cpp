@@ -1,4 +1,4 @@
-#include "x_pointer.h"
+#include "press_recorder.h"
 
 #include <X11/Xlib.h>
 
@@ -6,42 +6,6 @@
 
 namespace {
 constexpr auto Patience = std::chrono::seconds(20);
-}
-
-std::ostream& operator<<(std::ostream& os, const PointerState& s) {
-    return os << "(" << s.x << "," << s.y << ")" << ((s.buttons & LeftHeld) ? " left" : "")
-              << ((s.buttons & RightHeld) ? " right" : "");
-}
-
-XPointerWatch::XPointerWatch(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-
-XPointerWatch::~XPointerWatch() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-}
-
-PointerState XPointerWatch::now() const {
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    return {rootX, rootY, mask & (Button1Mask | Button2Mask | Button3Mask)};
-}
-
-void XPointerWatch::warp(int x, int y) const {
-    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-}
-
-::testing::AssertionResult XPointerWatch::reaches(const PointerState& expected) const {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    PointerState seen = now();
-    while (!(seen == expected)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return ::testing::AssertionFailure() << "pointer is at " << seen << ", expected " << expected;
-        }
-        seen = now();  // a round trip: the server has read whatever came before it
-    }
-    return ::testing::AssertionSuccess();
 }
 
 PressRecorder::PressRecorder(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
