@@ -23,21 +23,28 @@ std::string key_word(const std::string& name) {
 
 }  // namespace
 
-void give_up(const std::string& why, const AppSession* session) {
+void give_up(const std::string& why, const ProgramCopy* session) {
     std::cerr << "bench_app: " << why << "\n";
     if (session != nullptr) std::cerr << "the program printed:\n" << session->output();
     std::exit(1);
 }
 
-ChildProcess& start_reading(AppSession& session, XWindowInfo& window) {
+ChildProcess& start_reading(ProgramCopy& session, XWindowInfo& window) {
     session.write_settings(config_file_text(session.device().SlavePath(), std::to_string(LineBaud), "1"));
     ChildProcess& program = session.start();
-    if (!session.device_woken()) give_up("the device was not woken", &session);
-    if (!session.window_shown(program, window, MainWindowType)) give_up("no main window", &session);
+    wait_until_reading(session);
+    const auto shown = XConnection(session.display()).wait_for_window(ProgramTitle, MainWindowType, program, 60s);
+    if (!shown) give_up("no main window", &session);
+    window = *shown;
     return program;
 }
 
-void end_with_sigterm(AppSession& session, ChildProcess& program) {
+void wait_until_reading(ProgramCopy& session) {
+    std::string why;
+    if (!session.wake_device(30s, why)) give_up("the device was not woken: " + why, &session);
+}
+
+void end_with_sigterm(ProgramCopy& session, ChildProcess& program) {
     program.signal(SIGTERM);
     const auto ended = program.wait_exit(30s);
     if (!ended) give_up("the program did not end after SIGTERM", &session);

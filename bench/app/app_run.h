@@ -3,7 +3,8 @@
 // says of its threads while it works.
 #pragma once
 
-#include "app_session.h"
+#include "program_copy.h"
+#include "x_windows.h"
 #include "paced_stream.h"
 #include "process_figures.h"
 
@@ -12,13 +13,16 @@
 #include <map>
 #include <string>
 
-[[noreturn]] void give_up(const std::string& why, const AppSession* session = nullptr);
+[[noreturn]] void give_up(const std::string& why, const ProgramCopy* session = nullptr);
 
 // Starts the program of `session` on its pty at the line's rate, factor 1,
 // and waits until it reads the device and shows its main window.
-ChildProcess& start_reading(AppSession& session, XWindowInfo& window);
+ChildProcess& start_reading(ProgramCopy& session, XWindowInfo& window);
 
-void end_with_sigterm(AppSession& session, ChildProcess& program);
+// Waits until the program has woken the device: it reads it.
+void wait_until_reading(ProgramCopy& session);
+
+void end_with_sigterm(ProgramCopy& session, ChildProcess& program);
 
 // A point of the screen `screen` (width, height) outside `window`, where
 // the pointer's motions reach no window of the program.

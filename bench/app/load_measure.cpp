@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 }  // namespace
 
 int measure_load(const std::string& display, const std::string& executable, int idleSeconds, int streamSeconds) {
-    AppSession session(display, executable);
+    ProgramCopy session(display, executable);
     XWindowInfo window;
     ChildProcess& program = start_reading(session, window);
     const pid_t pid = program.pid();

@@ -56,7 +56,7 @@ int measure_peer(const std::string& executable, int idleSeconds, int streamSecon
     const pid_t server = peer.server_pid();
     PointerProbe pointer(peer.display());
 
-    AppSession session(peer.display(), executable);
+    ProgramCopy session(peer.display(), executable);
     XWindowInfo window;
     ChildProcess& program = start_reading(session, window);
     const XConnection x(peer.display());

@@ -3,8 +3,8 @@
 // stay level. Resident memory and CPU time are sampled as it goes.
 #include "app_run.h"
 #include "measures.h"
-#include "raw_motion_counter.h"
 #include "pointer_probe.h"
+#include "raw_motion_counter.h"
 
 #include <X11/Xlib.h>
 
@@ -81,7 +81,7 @@ double cpu_ms_per_second(const Sample& from, const Sample& to) {
 }  // namespace
 
 int measure_soak(const std::string& display, const std::string& executable, int seconds) {
-    AppSession session(display, executable);
+    ProgramCopy session(display, executable);
     XWindowInfo window;
     ChildProcess& program = start_reading(session, window);
     const XConnection x(display);

@@ -21,14 +21,14 @@ double percentile(std::vector<double> values, double p) {
 }
 
 double one_start(const std::string& display, const std::string& executable) {
-    AppSession session(display, executable);
+    ProgramCopy session(display, executable);
     session.write_settings(config_file_text(session.device().SlavePath(), std::to_string(LineBaud), "1"));
     MapWatch maps(display);
     const auto started = Clock::now();
     ChildProcess& program = session.start();
     if (maps.next_mapped(ProgramTitle, MainWindowType, 60s) == 0) give_up("no main window was mapped", &session);
     const double took = milliseconds(Clock::now() - started);
-    if (!session.device_woken()) give_up("the device was not woken", &session);
+    wait_until_reading(session);
     end_with_sigterm(session, program);
     return took;
 }

@@ -12,11 +12,13 @@
 // Prints key=value lines for bench/wine/run.sh; exit status 77 without Xvfb.
 #include "wine_prefix.h"
 
-#include "app_session.h"
+#include "child_process.h"
 #include "paced_stream.h"
-#include "process_figures.h"
-#include "temp_folder.h"
 #include "pointer_probe.h"
+#include "process_figures.h"
+#include "settings_text.h"
+#include "temp_folder.h"
+#include "x_windows.h"
 #include "xvfb_server.h"
 
 #include <chrono>
@@ -109,14 +111,8 @@ int measure(const XvfbServer& server, const Options& options) {
     } stopAll{prefix};
 
     if (device.Read(1, 120s) != Bytes{0x0D}) give_up("the program did not wake the device", log);
-    if (!options.window.empty()) {
-        const XConnection x(server.display());
-        const auto deadline = Clock::now() + 60s;
-        while (x.mapped_windows_titled(options.window).empty()) {
-            if (Clock::now() > deadline || !wine.running()) give_up("no window titled " + options.window, log);
-            std::this_thread::sleep_for(50ms);
-        }
-    }
+    if (!options.window.empty() && !XConnection(server.display()).wait_for_window(options.window, "", wine, 60s))
+        give_up("no window titled " + options.window, log);
     std::this_thread::sleep_for(3s);  // Wine's services settle after the start
 
     const std::string entry = "WINEPREFIX=" + prefix.path();

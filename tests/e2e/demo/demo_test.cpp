@@ -16,12 +16,10 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int Scale = 2;  // the demo's default ScalingFactor
@@ -104,21 +102,9 @@ protected:
     // The environment of a desktop session on the test's server, with the
     // demo's temporary folder made in a folder the test watches.
     std::vector<std::string> environment() const {
-        std::vector<std::string> environment = {"DISPLAY=" + display(),
-                                                "WAYLAND_DISPLAY",
-                                                "XDG_SESSION_TYPE",
-                                                "XDG_RUNTIME_DIR=" + runtime_.file("runtime"),
-                                                "PENRELAY_POINTER=xtest",
-                                                "QT_QPA_PLATFORM=xcb",
-                                                "TMPDIR=" + temporary_.path(),
-                                                "FIGURE",
-                                                "SCALE"};
+        std::vector<std::string> environment = desktop_session_environment(display(), runtime_.file("runtime"));
         // No person waits to put the pointer on a canvas here.
-        environment.push_back("DELAY=" + delay_);
-        // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = asan != nullptr ? asan : "";
-        environment.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "strict_string_checks=0");
+        environment.insert(environment.end(), {"TMPDIR=" + temporary_.path(), "FIGURE", "SCALE", "DELAY=" + delay_});
         return environment;
     }
 
@@ -151,18 +137,12 @@ protected:
 
     // Waits for the program's main window on the test's server.
     ::testing::AssertionResult window_shown(ChildProcess& run, XWindowInfo& window) {
-        XConnection x(display());
-        const auto deadline = Clock::now() + 60s;
-        for (;;) {
-            for (const XWindowInfo& w : x.mapped_windows_titled(ProgramTitle)) {
-                if (w.type != MainWindowType) continue;
-                window = w;
-                return ::testing::AssertionSuccess();
-            }
-            if (!run.running()) return ::testing::AssertionFailure() << "the demo ended before the window showed";
-            if (Clock::now() > deadline) return ::testing::AssertionFailure() << "no window titled Penrelay showed";
-            std::this_thread::sleep_for(10ms);
+        if (const auto shown = XConnection(display()).wait_for_window(ProgramTitle, MainWindowType, run, 60s)) {
+            window = *shown;
+            return ::testing::AssertionSuccess();
         }
+        if (!run.running()) return ::testing::AssertionFailure() << "the demo ended before the window showed";
+        return ::testing::AssertionFailure() << "no window titled Penrelay showed";
     }
 
     std::string delay_ = "0";

@@ -213,14 +213,7 @@ TEST_F(InstalledProgram, StartsShowsItsWindowAndEndsOnSigterm) {
     const std::string runtime = folder_.file("runtime");
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
 
-    std::vector<std::string> environment = {"DISPLAY=" + display(), "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
-                                            "XDG_RUNTIME_DIR=" + runtime, "PENRELAY_POINTER=xtest",
-                                            "QT_QPA_PLATFORM=xcb"};
-    // libxkbcommon-x11 trips ASan's strict string checks under Qt's xcb platform.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = asan != nullptr ? asan : "";
-    environment.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "strict_string_checks=0");
-
+    const std::vector<std::string> environment = desktop_session_environment(display(), runtime);
     const std::string log = folder_.file("output.log");
     ChildProcess copy({program}, ChildOptions().with_environment(environment).output_appended_to(log));
     const Bytes woken = device.Read(1, 60s);

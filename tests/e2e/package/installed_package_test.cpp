@@ -108,10 +108,9 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
 
     // Nothing names a settings file: the program starts from its defaults,
     // whose port COM1 is pointed at the pty.
-    const std::vector<std::string> environment = {
-        "DISPLAY=" + display(), "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME",
-        "HOME=" + home, "PENRELAY_POINTER=xtest", "QT_QPA_PLATFORM=xcb", "PENRELAY_COM1=" + device.SlavePath(),
-        "USER=nobody", "LOGNAME"};
+    std::vector<std::string> environment = desktop_session_environment(display(), runtime);
+    environment.insert(environment.end(), {"XDG_CONFIG_HOME", "HOME=" + home, "PENRELAY_COM1=" + device.SlavePath(),
+                                           "USER=nobody", "LOGNAME"});
     const std::string log = top.file("output.log");
     ChildProcess program({*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
                           "/usr/bin/penrelay"},

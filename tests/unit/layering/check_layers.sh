@@ -121,5 +121,15 @@ if [ -n "$cycle" ]; then
   status=1
 fi
 
+# --- the benchmarks stand on the shared test support ------------------------
+# Their headers are found by name, so what keeps them off the end-to-end
+# tests' fixture is what they link.
+hits=$(git ls-files 'bench/*CMakeLists.txt' 'bench/*.cmake' 2>/dev/null | xargs -r grep -n 'penrelay_e2e_' 2>/dev/null)
+if [ -n "$hits" ]; then
+  echo "check_layers: a benchmark links the end-to-end tests' fixture (tests/support has what benchmarks share):"
+  echo "$hits"
+  status=1
+fi
+
 [ $status -eq 0 ] && echo "check_layers: every include keeps to the layers, and no folders include each other"
 exit $status

@@ -1,11 +1,14 @@
 #include "x_windows.h"
 
+#include "child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <poll.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -109,6 +112,18 @@ std::vector<XWindowInfo> XConnection::mapped_windows_titled(const std::string& t
     XSync(display_, False);
     XSetErrorHandler(previous);
     return found;
+}
+
+std::optional<XWindowInfo> XConnection::wait_for_window(const std::string& title, const std::string& type,
+                                                        const ChildProcess& program,
+                                                        std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        for (const XWindowInfo& w : mapped_windows_titled(title))
+            if (matches(type, w.type)) return w;
+        if (!program.running() || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::optional<XWindowInfo> XConnection::mapped_window(unsigned long window) const {

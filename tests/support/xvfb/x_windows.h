@@ -1,4 +1,4 @@
-// The program's windows as the X server shows them to another client: found
+// A program's windows as the X server shows them to another client: found
 // by their title, which is all a test can see of them from outside. Xlib
 // stays out of this header (its macros clash with GoogleTest).
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct _XDisplay Display;
+class ChildProcess;
 
 struct XWindowInfo {
     unsigned long id = 0;
@@ -45,6 +46,13 @@ public:
     // Mapped windows anywhere in the tree whose title (_NET_WM_NAME, else
     // WM_NAME) is exactly `title`.
     std::vector<XWindowInfo> mapped_windows_titled(const std::string& title) const;
+
+    // Waits until a window titled `title` is mapped (of the type `type`, such
+    // as "_NET_WM_WINDOW_TYPE_NORMAL", unless it is empty) and gives it;
+    // nullopt once `patience` has passed, or as soon as `program` has ended
+    // without one.
+    std::optional<XWindowInfo> wait_for_window(const std::string& title, const std::string& type,
+                                               const ChildProcess& program, std::chrono::milliseconds patience) const;
 
     // What the server says of one window now; nullopt when it is gone or
     // not mapped.
