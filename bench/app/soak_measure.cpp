@@ -50,8 +50,8 @@ public:
 private:
     void take(Clock::time_point now) {
         if (samples_.empty()) start_ = now;
-        samples_.push_back({std::chrono::duration<double>(now - start_).count(), memory_of(pid_).residentKiB,
-                            cpu_time_of(pid_)});
+        samples_.push_back(
+            {std::chrono::duration<double>(now - start_).count(), memory_of(pid_).residentKiB, cpu_time_of(pid_)});
     }
 
     void run() {
@@ -130,8 +130,10 @@ int measure_soak(const std::string& display, const std::string& executable, int 
         std::size_t to = from + 1;
         while (to < samples.size() && samples[to].seconds - samples[from].seconds < stretch - 0.5) ++to;
         if (to >= samples.size()) break;
-        print_value("minute_" + std::to_string(minutes) + "_cpu_ms_per_s", cpu_ms_per_second(samples[from], samples[to]));
-        print_value("minute_" + std::to_string(minutes) + "_seconds", samples[to].seconds - samples[from].seconds, "%.0f");
+        print_value("minute_" + std::to_string(minutes) + "_cpu_ms_per_s",
+                    cpu_ms_per_second(samples[from], samples[to]));
+        print_value("minute_" + std::to_string(minutes) + "_seconds", samples[to].seconds - samples[from].seconds,
+                    "%.0f");
         ++minutes;
         from = to;
     }

@@ -40,7 +40,8 @@ EndSection
 Section "InputDevice"
   Identifier "serial mouse"
   Driver "mouse"
-  Option "Device" ")" + device + R"("
+  Option "Device" ")" +
+           device + R"("
   Option "Protocol" "Microsoft"
   Option "BaudRate" "115200"
   Option "Emulate3Buttons" "false"
@@ -66,14 +67,12 @@ bool XorgPeer::installed(std::string& missing) {
     return true;
 }
 
-XorgPeer::XorgPeer() {
-    std::ofstream(folder_.file("xorg.conf")) << configuration(device_.SlavePath());
-}
+XorgPeer::XorgPeer() { std::ofstream(folder_.file("xorg.conf")) << configuration(device_.SlavePath()); }
 
 XorgPeer::~XorgPeer() { server_.stop(); }
 
 bool XorgPeer::start() {
     // Not a virtual terminal of its own: there is no console to show it on.
-    return server_.start_server(Xorg, {"-config", folder_.file("xorg.conf"), "-logfile", folder_.file("xorg.log"),
-                                       "-novtswitch", "-sharevts"});
+    return server_.start_server(
+        Xorg, {"-config", folder_.file("xorg.conf"), "-logfile", folder_.file("xorg.log"), "-novtswitch", "-sharevts"});
 }

@@ -98,7 +98,8 @@ int measure(const std::string& display, std::uint64_t packets) {
     PtyPair pty;
     TPointerDecoder decoder;  // injects through mouse_event
     decoder.ScaleFactor = 1;
-    TBackgroundCommThread reader(decoder, [](const std::string& m) { std::fprintf(stderr, "bench_reader_pointer: %s\n", m.c_str()); });
+    TBackgroundCommThread reader(
+        decoder, [](const std::string& m) { std::fprintf(stderr, "bench_reader_pointer: %s\n", m.c_str()); });
     reader.Reconfigure(Baud, pty.SlavePath());
     reader.StartReading();
     if (!reader.CommPort.IsOpen() || pty.Read(1) != Bytes{0x0D}) {
@@ -136,7 +137,9 @@ int measure(const std::string& display, std::uint64_t packets) {
     reader.StopReading();
     if (us.empty()) return 1;
     std::sort(us.begin(), us.end());
-    const auto q = [&](double p) { return us[std::min(us.size() - 1, static_cast<std::size_t>(p * static_cast<double>(us.size())))]; };
+    const auto q = [&](double p) {
+        return us[std::min(us.size() - 1, static_cast<std::size_t>(p * static_cast<double>(us.size())))];
+    };
     std::printf("packets=%llu\narrived=%llu\np50_us=%.0f\np99_us=%.0f\nmax_us=%.0f\nmin_us=%.0f\n",
                 static_cast<unsigned long long>(packets), static_cast<unsigned long long>(arrived), q(0.5), q(0.99),
                 us.back(), us.front());

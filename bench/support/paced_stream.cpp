@@ -37,7 +37,8 @@ StreamRun send_paced_packets(PtyPair& device, std::uint64_t packets, std::uint64
         }
         if (!chunk.empty()) device.Write(chunk);
         if (sent < packets) {
-            const std::uint64_t lastOfNextWrite = std::min(sent + std::max<std::uint64_t>(packetsPerWrite, 1), packets) - 1;
+            const std::uint64_t lastOfNextWrite =
+                std::min(sent + std::max<std::uint64_t>(packetsPerWrite, 1), packets) - 1;
             std::this_thread::sleep_until(since + schedule.offset_of(lastOfNextWrite));
         }
     }

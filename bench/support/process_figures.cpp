@@ -67,9 +67,12 @@ ProcessMemory memory_of(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") status >> memory.residentKiB;
-        else if (key == "VmHWM:") status >> memory.peakResidentKiB;
-        else if (key == "Threads:") status >> memory.threads;
+        if (key == "VmRSS:")
+            status >> memory.residentKiB;
+        else if (key == "VmHWM:")
+            status >> memory.peakResidentKiB;
+        else if (key == "Threads:")
+            status >> memory.threads;
         status.ignore(1 << 20, '\n');
     }
     return memory;
@@ -86,15 +89,15 @@ std::vector<ThreadCpu> threads_of(pid_t pid) {
     for (const std::string& tid : numbered_entries(tasks)) {
         const StatFields fields = stat_fields(tasks + "/" + tid + "/stat");
         if (!fields.read) continue;
-        threads.push_back({static_cast<pid_t>(std::stol(tid)), fields.name, fields.nice,
-                           ticks_to_time(fields.user + fields.system)});
+        threads.push_back(
+            {static_cast<pid_t>(std::stol(tid)), fields.name, fields.nice, ticks_to_time(fields.user + fields.system)});
     }
     return threads;
 }
 
-std::map<std::string, std::chrono::microseconds> thread_cpu_between(const std::vector<ThreadCpu>& before,
-                                                                    const std::vector<ThreadCpu>& after,
-                                                                    const std::function<std::string(const ThreadCpu&)>& label) {
+std::map<std::string, std::chrono::microseconds> thread_cpu_between(
+    const std::vector<ThreadCpu>& before, const std::vector<ThreadCpu>& after,
+    const std::function<std::string(const ThreadCpu&)>& label) {
     std::map<std::string, std::chrono::microseconds> spent;
     for (const ThreadCpu& now : after) {
         std::chrono::microseconds earlier{0};

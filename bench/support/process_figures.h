@@ -33,9 +33,9 @@ std::vector<ThreadCpu> threads_of(pid_t pid);
 // The CPU time each thread spent between two looks at the process, under a
 // label: `label(thread)` says which; threads with the same label are added.
 // A thread that ended in between is missing (its time went with it).
-std::map<std::string, std::chrono::microseconds> thread_cpu_between(const std::vector<ThreadCpu>& before,
-                                                                    const std::vector<ThreadCpu>& after,
-                                                                    const std::function<std::string(const ThreadCpu&)>& label);
+std::map<std::string, std::chrono::microseconds> thread_cpu_between(
+    const std::vector<ThreadCpu>& before, const std::vector<ThreadCpu>& after,
+    const std::function<std::string(const ThreadCpu&)>& label);
 
 // The processes whose environment holds `entry` ("NAME=value") exactly.
 std::vector<pid_t> processes_with_environment(const std::string& entry);

@@ -60,7 +60,8 @@ public:
     }
     double ms_per_second() const {
         const auto spent = cpu_time_between(before_, cpu_times_of_processes_with_environment(entry_));
-        return static_cast<double>(spent.count()) / 1000.0 / std::chrono::duration<double>(Clock::now() - since_).count();
+        return static_cast<double>(spent.count()) / 1000.0 /
+               std::chrono::duration<double>(Clock::now() - since_).count();
     }
     // The same, process by process (by name; those of one name added).
     std::map<std::string, double> by_process() const {
@@ -98,7 +99,8 @@ int measure(const XvfbServer& server, const Options& options) {
     TempFolder folder;
     const std::string program = folder.file("penrelay.exe");
     std::filesystem::copy_file(options.program, program);
-    std::ofstream(folder.file("penrelay.INI"), std::ios::binary) << config_file_text("COM1", std::to_string(LineBaud), "1");
+    std::ofstream(folder.file("penrelay.INI"), std::ios::binary)
+        << config_file_text("COM1", std::to_string(LineBaud), "1");
     const std::string log = folder.file("output.log");
 
     std::vector<std::string> argv = {"/usr/bin/env", "wine", program};

@@ -36,7 +36,8 @@ ChildExit run_wine_tool(const std::vector<std::string>& command, const std::stri
 void must_run(const std::vector<std::string>& command, const std::string& prefix, const std::string& log) {
     const ChildExit exit = run_wine_tool(command, prefix, log);
     if (!(exit == ChildExit{0, 0}))
-        throw std::runtime_error(command[0] + " " + command[1] + " failed with " + describe(exit) + " (see " + log + ")");
+        throw std::runtime_error(command[0] + " " + command[1] + " failed with " + describe(exit) + " (see " + log +
+                                 ")");
 }
 
 }  // namespace

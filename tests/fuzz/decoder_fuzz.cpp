@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder->SetMouseEventFunction(&count_event);
     decoder->ScaleFactor = input.ConsumeIntegral<std::int32_t>();
     // Start anywhere in the ring, so that wrapping is reached without huge inputs.
-    decoder->WriteIndex = decoder->ReadIndex = input.ConsumeIntegralInRange<std::int32_t>(0, TPointerDecoder::RingSize - 1);
+    decoder->WriteIndex = decoder->ReadIndex =
+        input.ConsumeIntegralInRange<std::int32_t>(0, TPointerDecoder::RingSize - 1);
     events = 0;
     FramingModel model;
 

@@ -23,9 +23,8 @@ class BadSettingsTest : public PenrelayTest, public ::testing::WithParamInterfac
 TEST_P(BadSettingsTest, ErrorBoxThenStatusZeroAndTheFileUnchanged) {
     PENRELAY_REQUIRE_XDOTOOL();
     // A comment and another section too: nothing may rewrite them.
-    const std::string settings = "; the tablet\r\n" +
-                                 settings_for(GetParam().scalingFactor, GetParam().baudRate) +
-                                 "[other]\r\nkept=yes\r\n";
+    const std::string settings =
+        "; the tablet\r\n" + settings_for(GetParam().scalingFactor, GetParam().baudRate) + "[other]\r\nkept=yes\r\n";
     session().write_settings(settings);
 
     ChildProcess& program = session().start();

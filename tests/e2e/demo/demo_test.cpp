@@ -8,7 +8,6 @@
 #include "run_process.h"
 #include "tools/sim/figures.h"
 
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +44,9 @@ struct Path {
 Path pointer_path(const std::string& figure, int scale) {
     Path path;
     const auto bytes = encode_mouse_packets(*figure_packets(figure));
-    const ProcessResult trace = run_process({std::string(PENRELAY_BUILD_DIR) + "/penrelay-trace", "--scale",
-                                             std::to_string(scale)},
-                                            std::string(bytes.begin(), bytes.end()));
+    const ProcessResult trace =
+        run_process({std::string(PENRELAY_BUILD_DIR) + "/penrelay-trace", "--scale", std::to_string(scale)},
+                    std::string(bytes.begin(), bytes.end()));
     if (trace.exitStatus != 0) {
         path.error = "penrelay-trace failed: " + trace.err;
         return path;

@@ -98,13 +98,16 @@ const std::string UnknownBogus =
 
 INSTANTIATE_TEST_SUITE_P(
     Topics, DebugLines,
-    ::testing::Values(DebugCase{"not_set", std::nullopt, {}, {}, {}},
-                      DebugCase{"serial", "serial", SerialLines, {"serial"}, {}},
-                      DebugCase{"pointer_and_settings", "pointer,settings", joined({PointerLines, SettingsLines}),
-                                {"pointer", "settings"}, {}},
-                      DebugCase{"all", "all", joined({SerialLines, PointerLines, SettingsLines}),
-                                {"serial", "pointer", "settings"}, {}},
-                      DebugCase{"unknown_beside_serial", "serial,bogus", SerialLines, {"serial"}, {UnknownBogus}}),
+    ::testing::Values(
+        DebugCase{"not_set", std::nullopt, {}, {}, {}}, DebugCase{"serial", "serial", SerialLines, {"serial"}, {}},
+        DebugCase{"pointer_and_settings",
+                  "pointer,settings",
+                  joined({PointerLines, SettingsLines}),
+                  {"pointer", "settings"},
+                  {}},
+        DebugCase{
+            "all", "all", joined({SerialLines, PointerLines, SettingsLines}), {"serial", "pointer", "settings"}, {}},
+        DebugCase{"unknown_beside_serial", "serial,bogus", SerialLines, {"serial"}, {UnknownBogus}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

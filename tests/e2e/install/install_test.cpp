@@ -56,8 +56,10 @@ std::optional<std::string> desktop_value(const std::string& text, const std::str
     std::string line;
     bool inEntry = false;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.front() == '[') inEntry = line == "[Desktop Entry]";
-        else if (inEntry && line.starts_with(key + "=")) return line.substr(key.size() + 1);
+        if (!line.empty() && line.front() == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.starts_with(key + "="))
+            return line.substr(key.size() + 1);
     }
     return std::nullopt;
 }
@@ -136,8 +138,7 @@ TEST_F(InstallTest, DestdirStagesTheFilesButNotTheEntrysPath) {
 
 TEST_F(InstallTest, DesktopEntryPassesTheValidator) {
     const ProcessResult found = run_process({"/bin/sh", "-c", "command -v desktop-file-validate"});
-    if (found.exitStatus != 0)
-        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    if (found.exitStatus != 0) GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
     ASSERT_EQ(install_into(prefix_).exitStatus, 0);
     const std::string validator = found.out.substr(0, found.out.find('\n'));
     const ProcessResult checked = run_process({validator, prefix_ + "/share/applications/penrelay.desktop"});
@@ -169,25 +170,24 @@ TEST_P(ExecLine, QuotesTheProgramsPath) {
     EXPECT_EQ(desktop_value(file_text(output), "Exec"), GetParam().exec);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ExecLine,
-    ::testing::Values(ExecCase{"Plain", "/usr/local/bin/penrelay", "/usr/local/bin/penrelay"},
-                      ExecCase{"Space", "/opt/pen relay/bin/penrelay", "\"/opt/pen relay/bin/penrelay\""},
-                      ExecCase{"Dollar", "/opt/a$b/penrelay", "\"/opt/a\\\\$b/penrelay\""},
-                      ExecCase{"Percent", "/opt/100%/penrelay", "/opt/100%%/penrelay"},
-                      ExecCase{"Backslash", "/opt/a\\b/penrelay", "\"/opt/a\\\\\\\\b/penrelay\""},
-                      ExecCase{"DoubleQuote", "/opt/a\"b/penrelay", "\"/opt/a\\\\\"b/penrelay\""},
-                      ExecCase{"SingleQuote", "/opt/it's/penrelay", "\"/opt/it's/penrelay\""},
-                      ExecCase{"Semicolon", "/opt/a;b/penrelay", "\"/opt/a;b/penrelay\""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, ExecLine,
+                         ::testing::Values(ExecCase{"Plain", "/usr/local/bin/penrelay", "/usr/local/bin/penrelay"},
+                                           ExecCase{"Space", "/opt/pen relay/bin/penrelay",
+                                                    "\"/opt/pen relay/bin/penrelay\""},
+                                           ExecCase{"Dollar", "/opt/a$b/penrelay", "\"/opt/a\\\\$b/penrelay\""},
+                                           ExecCase{"Percent", "/opt/100%/penrelay", "/opt/100%%/penrelay"},
+                                           ExecCase{"Backslash", "/opt/a\\b/penrelay", "\"/opt/a\\\\\\\\b/penrelay\""},
+                                           ExecCase{"DoubleQuote", "/opt/a\"b/penrelay", "\"/opt/a\\\\\"b/penrelay\""},
+                                           ExecCase{"SingleQuote", "/opt/it's/penrelay", "\"/opt/it's/penrelay\""},
+                                           ExecCase{"Semicolon", "/opt/a;b/penrelay", "\"/opt/a;b/penrelay\""}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ExecLineControls, APathWithANewlineIsRefused) {
     TempFolder folder;
-    const ProcessResult made =
-        run_process({CMake, "-DPENRELAY_DESKTOP_PROGRAM=/opt/a\nb/penrelay",
-                     "-DPENRELAY_DESKTOP_TEMPLATE=" + SourceDir + "/resources/penrelay.desktop",
-                     "-DPENRELAY_DESKTOP_OUTPUT=" + folder.file("penrelay.desktop"), "-P",
-                     SourceDir + "/cmake/InstallDesktopEntry.cmake"});
+    const ProcessResult made = run_process({CMake, "-DPENRELAY_DESKTOP_PROGRAM=/opt/a\nb/penrelay",
+                                            "-DPENRELAY_DESKTOP_TEMPLATE=" + SourceDir + "/resources/penrelay.desktop",
+                                            "-DPENRELAY_DESKTOP_OUTPUT=" + folder.file("penrelay.desktop"), "-P",
+                                            SourceDir + "/cmake/InstallDesktopEntry.cmake"});
     EXPECT_NE(made.exitStatus, 0);
     EXPECT_NE(made.err.find("control"), std::string::npos) << made.err;
     EXPECT_FALSE(fs::exists(folder.file("penrelay.desktop")));

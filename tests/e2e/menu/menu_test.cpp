@@ -88,8 +88,8 @@ TEST_F(MenuTest, SettingsOkOnAnotherPortMovesReadingThere) {
     EXPECT_TRUE(reads_from(otherDevice));
 
     ASSERT_TRUE(ends_on_sigterm());
-    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
-                            {"Port", "COM3"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+    EXPECT_EQ(stored(),
+              (std::map<std::string, std::string>{{"Port", "COM3"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
 }
 
 TEST_F(MenuTest, SettingsOkUnchangedRestartsReadingOnTheSamePort) {
@@ -101,8 +101,8 @@ TEST_F(MenuTest, SettingsOkUnchangedRestartsReadingOnTheSamePort) {
     EXPECT_EQ(session().device().Read(2, 30s), TwoCarriageReturns);
     EXPECT_TRUE(reads_from(session().device()));
     ASSERT_TRUE(ends_on_sigterm());
-    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
-                            {"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+    EXPECT_EQ(stored(),
+              (std::map<std::string, std::string>{{"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
 }
 
 TEST_F(MenuTest, SettingsEscapeChangesNothing) {
@@ -117,8 +117,8 @@ TEST_F(MenuTest, SettingsEscapeChangesNothing) {
     ASSERT_TRUE(ends_on_sigterm());
     EXPECT_TRUE(session().device().ReadFor(200ms).empty()) << "reading was restarted";
     EXPECT_TRUE(otherDevice.ReadFor(200ms).empty()) << "the other port was opened";
-    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
-                            {"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+    EXPECT_EQ(stored(),
+              (std::map<std::string, std::string>{{"Port", "COM2"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
 }
 
 // OK to a port that cannot be opened says so twice, one box after the
@@ -147,8 +147,8 @@ TEST_F(MenuTest, ACloseRequestDuringTheFailedOpenMessagesEndsTheProgram) {
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the close request: " << session().output();
     EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
-    EXPECT_EQ(stored(), (std::map<std::string, std::string>{
-                            {"Port", "COM4"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+    EXPECT_EQ(stored(),
+              (std::map<std::string, std::string>{{"Port", "COM4"}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
     // The message that could no longer be shown went to standard error.
     EXPECT_NE(session().output().find("Error opening comm port. Port already in use?"), std::string::npos)
         << session().output();

@@ -64,8 +64,7 @@ protected:
             if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
         dpkg_ = *program_on_path("dpkg");
         lock_ = std::make_unique<PackageLock>();
-        if (package_installed())
-            GTEST_SKIP() << "a penrelay package is installed here already; it is left as it is";
+        if (package_installed()) GTEST_SKIP() << "a penrelay package is installed here already; it is left as it is";
         std::string error;
         for (const PackagedFile& file : packaged_files(built_package(), error))
             if (!file.mode.starts_with("d")) files_.push_back(file.path);
@@ -112,9 +111,9 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
     environment.insert(environment.end(), {"XDG_CONFIG_HOME", "HOME=" + home, "PENRELAY_COM1=" + device.SlavePath(),
                                            "USER=nobody", "LOGNAME"});
     const std::string log = top.file("output.log");
-    ChildProcess program({*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
-                          "/usr/bin/penrelay"},
-                         ChildOptions().with_environment(environment).output_appended_to(log));
+    ChildProcess program(
+        {*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/penrelay"},
+        ChildOptions().with_environment(environment).output_appended_to(log));
     ASSERT_EQ(device.Read(1, 60s), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
     device.ReleaseSlave();
 

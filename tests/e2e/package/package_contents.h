@@ -10,9 +10,9 @@
 std::string built_package();
 
 struct PackagedFile {
-    std::string path;  // absolute, as installed: "/usr/bin/penrelay"
-    std::string mode;  // as ls shows it: "-rwxr-xr-x", "drwxr-xr-x"
-    std::string owner; // "root/root"
+    std::string path;   // absolute, as installed: "/usr/bin/penrelay"
+    std::string mode;   // as ls shows it: "-rwxr-xr-x", "drwxr-xr-x"
+    std::string owner;  // "root/root"
 };
 
 // Every entry of the package's data, folders too; empty when dpkg-deb fails

@@ -96,11 +96,12 @@ TEST(Package, FieldsNameTheVersionTheArchitectureAndTheLibrariesUsed) {
     EXPECT_EQ(fields.at("Version"), PENRELAY_VERSION);
     EXPECT_EQ(fields.at("Architecture"), PENRELAY_ARCH);
     EXPECT_EQ(fields.at("Section"), "utils");
-    EXPECT_TRUE(std::regex_match(fields.at("Installed-Size"), std::regex("[1-9][0-9]*"))) << fields.at("Installed-Size");
+    EXPECT_TRUE(std::regex_match(fields.at("Installed-Size"), std::regex("[1-9][0-9]*")))
+        << fields.at("Installed-Size");
     // Found in the binaries by dpkg-shlibdeps, with the versions they need.
     const std::string depends = fields.at("Depends");
-    for (const char* library : {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6gui6 (>= ", "libxtst6", "libevdev2",
-                                "libasound2"})
+    for (const char* library :
+         {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6gui6 (>= ", "libxtst6", "libevdev2", "libasound2"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
     EXPECT_EQ(fields.at("Description").substr(0, 12), "move the des");
 }

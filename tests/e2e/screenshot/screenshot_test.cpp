@@ -41,8 +41,8 @@ bool on_path(const std::string& program) {
         const std::set<std::uint32_t> colours(now.begin(), now.end());
         if (colours.size() > 2 && now == last) return ::testing::AssertionSuccess();
         if (Clock::now() > deadline)
-            return ::testing::AssertionFailure() << "the window did not settle; it shows " << colours.size()
-                                                 << " colours";
+            return ::testing::AssertionFailure()
+                   << "the window did not settle; it shows " << colours.size() << " colours";
         last = std::move(now);
         std::this_thread::sleep_for(50ms);
     }
@@ -52,11 +52,10 @@ bool on_path(const std::string& program) {
     std::filesystem::create_directories(ScreenshotFolder);
     const std::string path = ScreenshotFolder + "/" + name;
     const std::string command = "set -o pipefail; xwd -silent -id " + std::to_string(window.id) +
-                                " | xwdtopnm 2>/dev/null | pnmtopng > '" + path + ".part' && mv '" + path +
-                                ".part' '" + path + "'";
+                                " | xwdtopnm 2>/dev/null | pnmtopng > '" + path + ".part' && mv '" + path + ".part' '" +
+                                path + "'";
     const ProcessResult result = run_process({"/bin/bash", "-c", command});
-    if (result.exitStatus != 0)
-        return ::testing::AssertionFailure() << "saving " << path << " failed: " << result.err;
+    if (result.exitStatus != 0) return ::testing::AssertionFailure() << "saving " << path << " failed: " << result.err;
     std::cout << "saved " << path << " (" << window.width << "x" << window.height << ")" << std::endl;
     return ::testing::AssertionSuccess();
 }

@@ -30,9 +30,13 @@ std::u16string widened(const std::string& ascii) { return std::u16string(ascii.b
 class SettingsFilesTest : public PenrelayTest, public ::testing::WithParamInterface<SettingsForm> {
 protected:
     std::vector<std::string> lines(const std::string& scalingFactor) {
-        return {"; the tablet",         "[config]",       "Port=" + session().device().SlavePath(),
-                "BaudRate=115200",      "ScalingFactor=" + scalingFactor,
-                "[other]",              "kept=yes"};
+        return {"; the tablet",
+                "[config]",
+                "Port=" + session().device().SlavePath(),
+                "BaudRate=115200",
+                "ScalingFactor=" + scalingFactor,
+                "[other]",
+                "kept=yes"};
     }
 };
 

@@ -38,7 +38,8 @@ protected:
             run_process({"/bin/sh", "-c", InNewMountNamespace, R"(mount --bind -o ro "$1" "$1")", folder()});
         if (probe.exitStatus != 0)
             GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces): " << probe.err;
-        session().set_launcher({"/bin/sh", "-c", InNewMountNamespace, MountAndRun, folder(), session().runtime_folder()});
+        session().set_launcher(
+            {"/bin/sh", "-c", InNewMountNamespace, MountAndRun, folder(), session().runtime_folder()});
         session().add_environment("XDG_CONFIG_HOME=" + configHome_.path());
     }
 

@@ -69,8 +69,8 @@ TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
     EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     const auto written = session().read_settings();
     ASSERT_TRUE(written) << "no settings file was written";
-    EXPECT_EQ(config_values(*written), (std::map<std::string, std::string>{
-                                           {"Port", "COM1"}, {"BaudRate", "57600"}, {"ScalingFactor", "1"}}))
+    EXPECT_EQ(config_values(*written),
+              (std::map<std::string, std::string>{{"Port", "COM1"}, {"BaudRate", "57600"}, {"ScalingFactor", "1"}}))
         << *written;
 }
 

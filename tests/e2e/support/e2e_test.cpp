@@ -33,7 +33,7 @@ ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWin
 }
 
 ::testing::AssertionResult PenrelayTest::ends_with_status_zero_when_closed(ChildProcess& program,
-                                                                          const XWindowInfo& window) {
+                                                                           const XWindowInfo& window) {
     XConnection(display()).ask_to_close(window.id);
     const auto ended = program.wait_exit(std::chrono::seconds(20));
     if (!ended) return ::testing::AssertionFailure() << "the program still runs after its window was closed";

@@ -45,8 +45,7 @@ private:
 ::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor);
 
 // In a test body: skip visibly where xdotool is missing.
-#define PENRELAY_REQUIRE_XDOTOOL()                                                          \
-    do {                                                                                    \
-        if (!xdotool_installed())                                                           \
-            GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh installs it)"; \
+#define PENRELAY_REQUIRE_XDOTOOL()                                                                                \
+    do {                                                                                                          \
+        if (!xdotool_installed()) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh installs it)"; \
     } while (false)

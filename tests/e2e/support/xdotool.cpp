@@ -30,8 +30,8 @@ bool xdotool_installed() { return !xdotool_path().empty(); }
     if (result.exitStatus == 0) return ::testing::AssertionSuccess();
     std::string command = "xdotool";
     for (const auto& a : arguments) command += " " + a;
-    return ::testing::AssertionFailure() << command << " ended with status " << result.exitStatus << ": "
-                                         << result.err << result.out;
+    return ::testing::AssertionFailure() << command << " ended with status " << result.exitStatus << ": " << result.err
+                                         << result.out;
 }
 
 ::testing::AssertionResult press_key_in_window(unsigned long window, const std::string& key) {

@@ -10,8 +10,8 @@ using BadSettings = PenrelayExeTest;
 
 TEST_F(BadSettings, ScalingFactorAbcIsSaidThenEnterEndsWithTheFileUnchanged) {
     // A comment and another section too: nothing may rewrite them.
-    const std::string text = "; the tablet\r\n" + settings("BaudRate=57600\r\nScalingFactor=abc\r\n") +
-                             "[other]\r\nkept=yes\r\n";
+    const std::string text =
+        "; the tablet\r\n" + settings("BaudRate=57600\r\nScalingFactor=abc\r\n") + "[other]\r\nkept=yes\r\n";
     program.write_settings(text);
     program.start();
 

@@ -65,8 +65,8 @@ std::string describe(HWND window) { return class_name(window) + " \"" + window_t
     ids.clear();
     // Status 1 with nothing printed: no such window.
     if (found.status != 0 && !(found.status == 1 && found.out.empty()))
-        return ::testing::AssertionFailure() << "xdotool search ended with status " << found.status << ": "
-                                             << found.err;
+        return ::testing::AssertionFailure()
+               << "xdotool search ended with status " << found.status << ": " << found.err;
     std::istringstream lines(found.out);
     for (std::string id; lines >> id;) ids.push_back(id);
     return ::testing::AssertionSuccess();

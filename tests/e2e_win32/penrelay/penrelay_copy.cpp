@@ -49,8 +49,8 @@ void PenrelayCopy::start() {
     if (process_ != nullptr) throw std::runtime_error("this copy was started already");
     keep_desktop_from_children();
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr));
+    Handle input(
+        CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     Handle output(CreateFileA((outputFolder_.path() + "\\output.txt").c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr));
     if (input.get() == INVALID_HANDLE_VALUE || output.get() == INVALID_HANDLE_VALUE)
@@ -75,9 +75,7 @@ void PenrelayCopy::start() {
     pid_ = info.dwProcessId;
 }
 
-bool PenrelayCopy::running() const {
-    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool PenrelayCopy::running() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> PenrelayCopy::wait_exit(std::chrono::milliseconds patience) {
     if (process_ == nullptr) throw std::runtime_error("this copy was never started");

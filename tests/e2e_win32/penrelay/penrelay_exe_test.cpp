@@ -93,8 +93,8 @@ std::string PenrelayExeTest::settings(const std::string& more) const {
 ::testing::AssertionResult PenrelayExeTest::start_shown(PenrelayCopy& copy, std::string& window) {
     copy.start();
     if (auto shown = x_window_shown(kMainCaption, window); !shown)
-        return shown << "; the program " << (copy.running() ? "runs" : "has ended") << " and printed: "
-                     << copy.output();
+        return shown << "; the program " << (copy.running() ? "runs" : "has ended")
+                     << " and printed: " << copy.output();
     if (shown_window_of(copy.pid(), kMainCaption) == nullptr)
         return ::testing::AssertionFailure() << "the window \"" << kMainCaption << "\" is not the program's";
     const Bytes woken = device_->Read(kWakeUp.size(), 30s);
@@ -107,8 +107,8 @@ std::string PenrelayExeTest::settings(const std::string& more) const {
     const std::optional<DWORD> status = copy.wait_exit(60s);
     if (!status) return ::testing::AssertionFailure() << "the program still runs";
     if (*status != 0)
-        return ::testing::AssertionFailure() << "the program ended with status " << *status << "; it printed: "
-                                             << copy.output();
+        return ::testing::AssertionFailure()
+               << "the program ended with status " << *status << "; it printed: " << copy.output();
     return ::testing::AssertionSuccess();
 }
 

@@ -65,12 +65,11 @@ TEST_P(PointerMoves, MoveTheXPointer) {
     ASSERT_TRUE(ends_with_status_zero(program));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packets, PointerMoves,
-    ::testing::Values(MoveCase{"one_packet", "1", {{5, -3}}, {5, -3}},
-                      MoveCase{"packets_add_up", "1", {{2, 1}, {2, 1}, {-1, 3}}, {3, 5}},
-                      MoveCase{"scaling_factor_two_doubles", "2", {{3, -2}, {-1, 3}}, {4, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, PointerMoves,
+                         ::testing::Values(MoveCase{"one_packet", "1", {{5, -3}}, {5, -3}},
+                                           MoveCase{"packets_add_up", "1", {{2, 1}, {2, 1}, {-1, 3}}, {3, 5}},
+                                           MoveCase{"scaling_factor_two_doubles", "2", {{3, -2}, {-1, 3}}, {4, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ButtonCase {
     const char* name;
@@ -93,8 +92,8 @@ TEST_P(PointerButtons, PressAndReleaseOnTheWindowUnderThePointer) {
     const POINT centre = probe.client_centre();
     ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
     ASSERT_TRUE(x_pointer_reaches({centre.x, centre.y}));
-    const std::string at = std::to_string(centre.x - probe.client().left) + " " +
-                           std::to_string(centre.y - probe.client().top);
+    const std::string at =
+        std::to_string(centre.x - probe.client().left) + " " + std::to_string(centre.y - probe.client().top);
 
     device().Write(encode_mouse_packets(std::vector<MousePacket>{c.pressed}));
     EXPECT_TRUE(probe.reports(std::string("button ") + c.button + " down " + at));

@@ -161,8 +161,8 @@ TEST_P(InjectedButtons, LandOnTheWindowUnderThePointer) {
     ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
     ASSERT_TRUE(x_pointer_reaches({centre.x, centre.y}));
 
-    const std::string at = std::to_string(centre.x - probe.client().left) + " " +
-                           std::to_string(centre.y - probe.client().top);
+    const std::string at =
+        std::to_string(centre.x - probe.client().left) + " " + std::to_string(centre.y - probe.client().top);
     mouse_event(c.down, 0, 0, 0, 0);
     EXPECT_TRUE(probe.reports(std::string("button ") + c.button + " down " + at));
     mouse_event(c.up, 0, 0, 0, 0);

@@ -10,7 +10,10 @@
 namespace {
 
 const TFormLayout& plain_layout() {
-    static const TFormLayout layout{.Name = "Plain", .Caption = "Timer test", .ClientWidth = 120, .ClientHeight = 80,
+    static const TFormLayout layout{.Name = "Plain",
+                                    .Caption = "Timer test",
+                                    .ClientWidth = 120,
+                                    .ClientHeight = 80,
                                     .Font = {.Name = "MS Sans Serif", .Height = 11}};
     return layout;
 }

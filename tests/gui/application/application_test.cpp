@@ -18,7 +18,10 @@
 namespace {
 
 const TFormLayout& plain_layout() {
-    static const TFormLayout layout{.Name = "Plain", .Caption = "Plain", .ClientWidth = 120, .ClientHeight = 80,
+    static const TFormLayout layout{.Name = "Plain",
+                                    .Caption = "Plain",
+                                    .ClientWidth = 120,
+                                    .ClientHeight = 80,
                                     .Font = {.Name = "MS Sans Serif", .Height = 11}};
     return layout;
 }
@@ -157,9 +160,12 @@ void ApplicationTest::failedConstructorResetsTheReference() {
 void ApplicationTest::errorBox_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop added") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
-    QTest::newRow("full stop kept") << "Unable to write." << "Unable to write.";
-    QTest::newRow("after a bracket none") << "error (5)" << "error (5)";
+    QTest::newRow("full stop added") << "'abc' is not a valid integer value"
+                                     << "'abc' is not a valid integer value.";
+    QTest::newRow("full stop kept") << "Unable to write."
+                                    << "Unable to write.";
+    QTest::newRow("after a bracket none") << "error (5)"
+                                          << "error (5)";
 }
 
 void ApplicationTest::errorBox() {

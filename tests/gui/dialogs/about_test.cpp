@@ -42,16 +42,24 @@ void AboutTest::storedLayout_data() {
     QTest::addColumn<QString>("picture");
 
     const QString host = QString::fromLatin1(MakerHost);
-    QTest::newRow("OKBtn") << "OKBtn" << "TButton" << QRect(151, 236, 75, 25) << "OK" << 0 << "";
-    QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(8, 0, 369, 225) << "" << 0 << "";
-    QTest::newRow("Image1") << "Image1" << "TImage" << QRect(16, 16, 104, 69) << "" << 0 << "workbench.jpg";
-    QTest::newRow("Image2") << "Image2" << "TImage" << QRect(269, 16, 104, 69) << "" << 0
-                            << "workbench-mirrored.jpg";
-    QTest::newRow("Image3") << "Image3" << "TImage" << QRect(168, 16, 32, 32) << "" << 0 << "mouse.jpg";
-    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(128, 48, 116, 29) << "Penrelay" << 24 << "";
-    QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(160, 80, 53, 13) << "Version 0.0" << 11 << "";
-    QTest::newRow("link") << "link" << "TLabel" << QRect(104, 144, 171, 25) << host << 20 << "";
-    QTest::newRow("Label4") << "Label4" << "TLabel" << QRect(17, 104, 349, 16)
+    QTest::newRow("OKBtn") << "OKBtn"
+                           << "TButton" << QRect(151, 236, 75, 25) << "OK" << 0 << "";
+    QTest::newRow("Bevel1") << "Bevel1"
+                            << "TBevel" << QRect(8, 0, 369, 225) << "" << 0 << "";
+    QTest::newRow("Image1") << "Image1"
+                            << "TImage" << QRect(16, 16, 104, 69) << "" << 0 << "workbench.jpg";
+    QTest::newRow("Image2") << "Image2"
+                            << "TImage" << QRect(269, 16, 104, 69) << "" << 0 << "workbench-mirrored.jpg";
+    QTest::newRow("Image3") << "Image3"
+                            << "TImage" << QRect(168, 16, 32, 32) << "" << 0 << "mouse.jpg";
+    QTest::newRow("Label1") << "Label1"
+                            << "TLabel" << QRect(128, 48, 116, 29) << "Penrelay" << 24 << "";
+    QTest::newRow("Label2") << "Label2"
+                            << "TLabel" << QRect(160, 80, 53, 13) << "Version 0.0" << 11 << "";
+    QTest::newRow("link") << "link"
+                          << "TLabel" << QRect(104, 144, 171, 25) << host << 20 << "";
+    QTest::newRow("Label4") << "Label4"
+                            << "TLabel" << QRect(17, 104, 349, 16)
                             << "Penrelay enables a PDA to be used as a graphics tablet." << 13 << "";
 }
 
@@ -114,9 +122,11 @@ void AboutTest::opensCentredOnTheScreen() {
         press_key(shown, Qt::Key_Return);
     });
     QCOMPARE(got, mrOk);
-    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("centre %1,%2, screen's %3,%4")
-                            .arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2, qPrintable(QStringLiteral("centre %1,%2, screen's %3,%4")
+                                                                            .arg(centre.x())
+                                                                            .arg(centre.y())
+                                                                            .arg(screenCentre.x())
+                                                                            .arg(screenCentre.y())));
 }
 
 void AboutTest::layoutIsTidy() {

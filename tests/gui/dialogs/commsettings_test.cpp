@@ -64,21 +64,35 @@ void CommSettingsTest::showPort_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("chosen");
 
-    QTest::newRow("listed") << "" << "COM1" << 0 << "COM1";
-    QTest::newRow("small letters") << "" << "com2" << 1 << "COM2";
-    QTest::newRow("mixed case") << "" << "cOm5" << 4 << "COM5";
-    QTest::newRow("last entry") << "" << "COM8" << 7 << "COM8";
-    QTest::newRow("not listed") << "" << "COM9" << kExtra << "COM9";
-    QTest::newRow("empty") << "" << "" << -1 << "";
-    QTest::newRow("leading blank") << "" << " COM1" << kExtra << " COM1";
-    QTest::newRow("only a prefix") << "" << "COM" << kExtra << "COM";
-    QTest::newRow("longer name") << "" << "COM10" << kExtra << "COM10";
-    QTest::newRow("device path") << "" << "/dev/serial/by-id/usb-no-such-adapter" << kExtra
+    QTest::newRow("listed") << ""
+                            << "COM1" << 0 << "COM1";
+    QTest::newRow("small letters") << ""
+                                   << "com2" << 1 << "COM2";
+    QTest::newRow("mixed case") << ""
+                                << "cOm5" << 4 << "COM5";
+    QTest::newRow("last entry") << ""
+                                << "COM8" << 7 << "COM8";
+    QTest::newRow("not listed") << ""
+                                << "COM9" << kExtra << "COM9";
+    QTest::newRow("empty") << ""
+                           << "" << -1 << "";
+    QTest::newRow("leading blank") << ""
+                                   << " COM1" << kExtra << " COM1";
+    QTest::newRow("only a prefix") << ""
+                                   << "COM" << kExtra << "COM";
+    QTest::newRow("longer name") << ""
+                                 << "COM10" << kExtra << "COM10";
+    QTest::newRow("device path") << ""
+                                 << "/dev/serial/by-id/usb-no-such-adapter" << kExtra
                                  << "/dev/serial/by-id/usb-no-such-adapter";
-    QTest::newRow("miss replaces a selection") << "COM3" << "COM9" << kExtra << "COM9";
-    QTest::newRow("hit replaces a selection") << "COM3" << "com6" << 5 << "COM6";
-    QTest::newRow("hit after a miss") << "COM9" << "COM2" << 1 << "COM2";
-    QTest::newRow("empty after a miss") << "COM9" << "" << -1 << "";
+    QTest::newRow("miss replaces a selection") << "COM3"
+                                               << "COM9" << kExtra << "COM9";
+    QTest::newRow("hit replaces a selection") << "COM3"
+                                              << "com6" << 5 << "COM6";
+    QTest::newRow("hit after a miss") << "COM9"
+                                      << "COM2" << 1 << "COM2";
+    QTest::newRow("empty after a miss") << "COM9"
+                                        << "" << -1 << "";
 }
 
 void CommSettingsTest::showPort() {
@@ -189,7 +203,9 @@ void CommSettingsTest::closing() {
         switch (how) {
         case Close::ClickOk: QTest::mouseClick(widget_of(shown, "BitBtn1"), Qt::LeftButton); break;
         case Close::ClickCancel: QTest::mouseClick(widget_of(shown, "BitBtn2"), Qt::LeftButton); break;
-        case Close::Key: press_key(shown, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier); break;
+        case Close::Key:
+            press_key(shown, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            break;
         case Close::CloseRequest: request_close(shown); break;
         }
     });
@@ -248,13 +264,20 @@ void CommSettingsTest::storedLayout_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("tabOrder");  // -1: takes no focus
 
-    QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(15, 14, 19, 13) << "Port" << -1;
-    QTest::newRow("PortBox") << "PortBox" << "TComboBox" << QRect(95, 10, 145, 21) << "" << 0;
-    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(15, 59, 51, 13) << "Baud Rate" << -1;
-    QTest::newRow("BaudBox") << "BaudBox" << "TComboBox" << QRect(95, 55, 145, 21) << "" << 1;
-    QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(5, 104, 245, 9) << "" << -1;
-    QTest::newRow("BitBtn1") << "BitBtn1" << "TBitBtn" << QRect(25, 120, 75, 25) << "&OK" << 2;
-    QTest::newRow("BitBtn2") << "BitBtn2" << "TBitBtn" << QRect(155, 120, 75, 25) << "Cancel" << 3;
+    QTest::newRow("Label2") << "Label2"
+                            << "TLabel" << QRect(15, 14, 19, 13) << "Port" << -1;
+    QTest::newRow("PortBox") << "PortBox"
+                             << "TComboBox" << QRect(95, 10, 145, 21) << "" << 0;
+    QTest::newRow("Label1") << "Label1"
+                            << "TLabel" << QRect(15, 59, 51, 13) << "Baud Rate" << -1;
+    QTest::newRow("BaudBox") << "BaudBox"
+                             << "TComboBox" << QRect(95, 55, 145, 21) << "" << 1;
+    QTest::newRow("Bevel1") << "Bevel1"
+                            << "TBevel" << QRect(5, 104, 245, 9) << "" << -1;
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "TBitBtn" << QRect(25, 120, 75, 25) << "&OK" << 2;
+    QTest::newRow("BitBtn2") << "BitBtn2"
+                             << "TBitBtn" << QRect(155, 120, 75, 25) << "Cancel" << 3;
 }
 
 void CommSettingsTest::storedLayout() {

@@ -31,15 +31,30 @@ const TFormLayout& main_like_layout() {
         .ClientHeight = 101,
         .Font = {.Name = "MS Sans Serif", .Height = 11},
         .Menu = "MainMenu1",
-        .Components = {
-            {.Kind = K::ScrollBar, .Name = "ScrollBarSpeed", .Left = 24, .Top = 64, .Width = 201, .Height = 17,
-             .TabOrder = 0, .Min = 1, .Max = 10, .Position = 1},
-            {.Kind = K::MainMenu, .Name = "MainMenu1"},
-            {.Kind = K::MenuItem, .Name = "Menu1", .Parent = "MainMenu1", .Caption = "Menu"},
-            {.Kind = K::MenuItem, .Name = "Item1", .Parent = "Menu1", .Caption = "Item"},
-            {.Kind = K::Label, .Name = "Label1", .Left = 24, .Top = 40, .Width = 52, .Height = 20,
-             .Caption = "Scaling", .Font = TFont{.Name = "Microsoft Sans Serif", .Height = 16}},
-        },
+        .Components =
+            {
+                {.Kind = K::ScrollBar,
+                 .Name = "ScrollBarSpeed",
+                 .Left = 24,
+                 .Top = 64,
+                 .Width = 201,
+                 .Height = 17,
+                 .TabOrder = 0,
+                 .Min = 1,
+                 .Max = 10,
+                 .Position = 1},
+                {.Kind = K::MainMenu, .Name = "MainMenu1"},
+                {.Kind = K::MenuItem, .Name = "Menu1", .Parent = "MainMenu1", .Caption = "Menu"},
+                {.Kind = K::MenuItem, .Name = "Item1", .Parent = "Menu1", .Caption = "Item"},
+                {.Kind = K::Label,
+                 .Name = "Label1",
+                 .Left = 24,
+                 .Top = 40,
+                 .Width = 52,
+                 .Height = 20,
+                 .Caption = "Scaling",
+                 .Font = TFont{.Name = "Microsoft Sans Serif", .Height = 16}},
+            },
     };
     return layout;
 }
@@ -79,7 +94,8 @@ void FormsTest::menuBarSitsAboveTheClientArea() {
     QCOMPARE(client_origin(form), QPoint(0, bar));
     QCOMPARE(menuBar->geometry(), QRect(0, 0, 252, bar));
     QCOMPARE(widget_of(form, "Label1")->pos(), client_origin(form) + QPoint(24, 40));
-    QCOMPARE(widget_of(form, "ScrollBarSpeed")->geometry(), QRect(client_origin(form) + QPoint(24, 64), QSize(201, 17)));
+    QCOMPARE(widget_of(form, "ScrollBarSpeed")->geometry(),
+             QRect(client_origin(form) + QPoint(24, 64), QSize(201, 17)));
     QCOMPARE(window->size(), QSize(252, 101 + bar));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(widget_of(form, "Label1")->font().pixelSize(), 16);  // 12 points at 96 dpi

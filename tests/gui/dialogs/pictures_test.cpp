@@ -30,7 +30,8 @@ private slots:
 namespace {
 
 QByteArray bytes_of(const TPictureData& picture) {
-    return QByteArray(reinterpret_cast<const char*>(picture.Bytes.data()), static_cast<qsizetype>(picture.Bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(picture.Bytes.data()),
+                      static_cast<qsizetype>(picture.Bytes.size()));
 }
 
 TPictureData embedded(const QString& name) {
@@ -43,10 +44,14 @@ DecodedJpeg decode_resource(const QString& name) { return decode_jpeg(bytes_of(e
 
 // A form with one picture, as a layout would give it.
 TFormLayout form_with_picture(const TPictureData& picture) {
-    return TFormLayout{.Name = "PictureForm", .Caption = "Picture", .ClientWidth = 100, .ClientHeight = 100,
-                       .Font = {.Name = "MS Sans Serif", .Height = 11},
-                       .Components = {{.Kind = TComponentKind::Image, .Name = "Image1", .Width = 32, .Height = 32,
-                                       .Picture = picture}}};
+    return TFormLayout{
+        .Name = "PictureForm",
+        .Caption = "Picture",
+        .ClientWidth = 100,
+        .ClientHeight = 100,
+        .Font = {.Name = "MS Sans Serif", .Height = 11},
+        .Components = {
+            {.Kind = TComponentKind::Image, .Name = "Image1", .Width = 32, .Height = 32, .Picture = picture}}};
 }
 
 struct Difference {
@@ -148,7 +153,8 @@ void PicturesTest::pictureThatCannotBeShownRaises() {
     QFETCH(QByteArray, data);
     QFETCH(QString, reason);
     const TFormLayout layout = form_with_picture(
-        {"damaged.jpg", {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())}});
+        {"damaged.jpg",
+         {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())}});
     QString message;
     try {
         TForm form(layout);

@@ -204,13 +204,20 @@ void MainFormTest::storedLayout_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(24, 40, 52, 20) << "Scaling" << true;
-    QTest::newRow("Image1") << "Image1" << "TImage" << QRect(112, 0, 32, 32) << "" << true;
-    QTest::newRow("ButtonLoop") << "ButtonLoop" << "TButton" << QRect(8, 8, 25, 9) << "Start" << false;
-    QTest::newRow("Memo1") << "Memo1" << "TMemo" << QRect(88, 88, 65, 9) << "" << false;
-    QTest::newRow("ButtonClear") << "ButtonClear" << "TButton" << QRect(24, 88, 57, 9) << "ButtonClear" << false;
-    QTest::newRow("ScrollBarSpeed") << "ScrollBarSpeed" << "TScrollBar" << QRect(24, 64, 201, 17) << "" << true;
-    QTest::newRow("Button1") << "Button1" << "TButton" << QRect(8, 24, 25, 9) << "Button1" << false;
+    QTest::newRow("Label1") << "Label1"
+                            << "TLabel" << QRect(24, 40, 52, 20) << "Scaling" << true;
+    QTest::newRow("Image1") << "Image1"
+                            << "TImage" << QRect(112, 0, 32, 32) << "" << true;
+    QTest::newRow("ButtonLoop") << "ButtonLoop"
+                                << "TButton" << QRect(8, 8, 25, 9) << "Start" << false;
+    QTest::newRow("Memo1") << "Memo1"
+                           << "TMemo" << QRect(88, 88, 65, 9) << "" << false;
+    QTest::newRow("ButtonClear") << "ButtonClear"
+                                 << "TButton" << QRect(24, 88, 57, 9) << "ButtonClear" << false;
+    QTest::newRow("ScrollBarSpeed") << "ScrollBarSpeed"
+                                    << "TScrollBar" << QRect(24, 64, 201, 17) << "" << true;
+    QTest::newRow("Button1") << "Button1"
+                             << "TButton" << QRect(8, 24, 25, 9) << "Button1" << false;
 }
 
 void MainFormTest::storedLayout() {
@@ -302,8 +309,8 @@ void MainFormTest::scalingFactor() {
     QCOMPARE(scroll_bar()->value(), position);
     // The factor applies to the movement, also a reversing one.
     Device->Write(move_right(2));
-    QTRY_COMPARE_WITH_TIMEOUT(memo_lines().last(),
-                              QString::asprintf("01,%02x,00", static_cast<unsigned>(2 * factor)), kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(memo_lines().last(), QString::asprintf("01,%02x,00", static_cast<unsigned>(2 * factor)),
+                              kDeadlineMs);
     Finish();
     QCOMPARE(QString::fromStdString(Setting("ScalingFactor")), written);
     QCOMPARE(QString::fromStdString(Setting("Port")), port);
@@ -315,9 +322,15 @@ void MainFormTest::unconvertibleSetting_data() {
     QTest::addColumn<QString>("baud");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("message");
-    QTest::newRow("ScalingFactor abc") << "57600" << "abc" << "'abc' is not a valid integer value";
-    QTest::newRow("ScalingFactor empty") << "57600" << "" << "'' is not a valid integer value";
-    QTest::newRow("BaudRate fast") << "fast" << "2" << "'fast' is not a valid integer value";
+    QTest::newRow("ScalingFactor abc") << "57600"
+                                       << "abc"
+                                       << "'abc' is not a valid integer value";
+    QTest::newRow("ScalingFactor empty") << "57600"
+                                         << ""
+                                         << "'' is not a valid integer value";
+    QTest::newRow("BaudRate fast") << "fast"
+                                   << "2"
+                                   << "'fast' is not a valid integer value";
 }
 
 // The window is not built and the file stays as it was. A bad rate comes to
@@ -401,9 +414,9 @@ void MainFormTest::scrollBarSetsTheFactor() {
 
     // Each key and where it leaves the bar; the factor follows at once.
     const QList<QPair<Qt::Key, int>> keys = {
-        {Qt::Key_End, 10},     {Qt::Key_Right, 10}, {Qt::Key_Left, 9},     {Qt::Key_Home, 1}, {Qt::Key_Left, 1},
-        {Qt::Key_Right, 2},    {Qt::Key_Down, 3},   {Qt::Key_PageDown, 4}, {Qt::Key_Up, 3},   {Qt::Key_PageUp, 2},
-        {Qt::Key_PageDown, 3},
+        {Qt::Key_End, 10}, {Qt::Key_Right, 10}, {Qt::Key_Left, 9},     {Qt::Key_Home, 1},
+        {Qt::Key_Left, 1}, {Qt::Key_Right, 2},  {Qt::Key_Down, 3},     {Qt::Key_PageDown, 4},
+        {Qt::Key_Up, 3},   {Qt::Key_PageUp, 2}, {Qt::Key_PageDown, 3},
     };
     for (const auto& [key, position] : keys) {
         QTest::keyClick(bar, key);
@@ -667,12 +680,11 @@ void MainFormTest::stalledWindowDropsAndCountsTraceLines() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QCOMPARE(MainForm->DroppedTraceLines(), 3000u);
 
-    QTRY_COMPARE_WITH_TIMEOUT(memo_lines().last(), all.at(static_cast<int>(TraceLineQueue::Capacity) - 1),
-                              kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(memo_lines().last(), all.at(static_cast<int>(TraceLineQueue::Capacity) - 1), kDeadlineMs);
     const QStringList kept = memo_lines();
     QCOMPARE(kept.size(), TMainForm::MemoLineLimit);
-    QCOMPARE(kept, all.mid(static_cast<int>(TraceLineQueue::Capacity) - TMainForm::MemoLineLimit,
-                           TMainForm::MemoLineLimit));
+    QCOMPARE(kept,
+             all.mid(static_cast<int>(TraceLineQueue::Capacity) - TMainForm::MemoLineLimit, TMainForm::MemoLineLimit));
 }
 
 void MainFormTest::hiddenButtons() {

@@ -42,7 +42,10 @@ QString component_mismatch(const TForm& form, const QString& name, const QString
     const QSize expected = label ? label->sizeHint() : geometry.size();
     if (w->size() != expected)
         differences << QStringLiteral("size %1x%2 instead of %3x%4")
-                           .arg(w->width()).arg(w->height()).arg(expected.width()).arg(expected.height());
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(expected.width())
+                           .arg(expected.height());
     if (caption_of(w) != caption) differences << QStringLiteral("caption \"%1\"").arg(caption_of(w));
     return differences.isEmpty() ? QString() : name + ": " + differences.join(", ");
 }

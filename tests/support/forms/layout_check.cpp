@@ -31,12 +31,20 @@ QStringList layout_problems(const TForm& tform) {
     for (const QWidget* w : shown) {
         if (!client.contains(w->geometry()))
             problems << QStringLiteral("%1 at %2,%3 size %4x%5 reaches outside the client area")
-                            .arg(name_of(w)).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+                            .arg(name_of(w))
+                            .arg(w->x())
+                            .arg(w->y())
+                            .arg(w->width())
+                            .arg(w->height());
         if (auto* label = qobject_cast<const QLabel*>(w)) {
             const QSize needed = label->sizeHint();
             if (needed.width() > label->width() || needed.height() > label->height())
                 problems << QStringLiteral("%1 cuts its text off: needs %2x%3, has %4x%5")
-                                .arg(name_of(w)).arg(needed.width()).arg(needed.height()).arg(label->width()).arg(label->height());
+                                .arg(name_of(w))
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(label->width())
+                                .arg(label->height());
         }
     }
     for (int i = 0; i < shown.size(); ++i) {
@@ -45,8 +53,7 @@ QStringList layout_problems(const TForm& tform) {
             if (!a.intersects(b)) continue;
             // A frame drawn around others is meant to hold them.
             const bool framed = (is_bevel(shown[i]) && a.contains(b)) || (is_bevel(shown[j]) && b.contains(a));
-            if (!framed)
-                problems << QStringLiteral("%1 and %2 overlap").arg(name_of(shown[i]), name_of(shown[j]));
+            if (!framed) problems << QStringLiteral("%1 and %2 overlap").arg(name_of(shown[i]), name_of(shown[j]));
         }
     }
     return problems;

@@ -34,22 +34,25 @@ void when_modal_shown(std::function<void(QWidget* modal)> act) {
         QWidget* modal = QApplication::activeModalWidget();
         return modal && modal->isVisible() && modal->windowHandle() && modal->windowHandle()->isExposed();
     };
-    poll(shown, [act](bool up) {
-        if (!up) {
-            leftOpen = true;
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-            return;
-        }
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        act(modal);
-        poll([modal] { return modal.isNull() || !modal->isVisible(); },
-             [modal](bool closed) {
-                 if (closed) return;
-                 leftOpen = true;
-                 if (auto* dialog = qobject_cast<QDialog*>(modal.data())) dialog->reject();
-             },
-             QDeadlineTimer(kDeadlineMs));
-    }, QDeadlineTimer(kDeadlineMs));
+    poll(
+        shown,
+        [act](bool up) {
+            if (!up) {
+                leftOpen = true;
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+                return;
+            }
+            QPointer<QWidget> modal = QApplication::activeModalWidget();
+            act(modal);
+            poll([modal] { return modal.isNull() || !modal->isVisible(); },
+                 [modal](bool closed) {
+                     if (closed) return;
+                     leftOpen = true;
+                     if (auto* dialog = qobject_cast<QDialog*>(modal.data())) dialog->reject();
+                 },
+                 QDeadlineTimer(kDeadlineMs));
+        },
+        QDeadlineTimer(kDeadlineMs));
 }
 
 bool modal_left_open() { return leftOpen; }

@@ -6,9 +6,9 @@
 
 #include "vcl/Application.h"
 
-#define PENRELAY_VCL_TEST_MAIN(TestClass)               \
-    int main(int argc, char** argv) {                    \
-        TApplication application(argc, argv);            \
-        TestClass test;                                  \
-        return QTest::qExec(&test, argc, argv);          \
+#define PENRELAY_VCL_TEST_MAIN(TestClass)       \
+    int main(int argc, char** argv) {           \
+        TApplication application(argc, argv);   \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
     }

@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     RECT client{100, 100, 100 + 240, 100 + 160};
-    if (argc == 6) client = {number(argv[2]), number(argv[3]), number(argv[2]) + number(argv[4]),
-                             number(argv[3]) + number(argv[5])};
+    if (argc == 6)
+        client = {number(argv[2]), number(argv[3]), number(argv[2]) + number(argv[4]),
+                  number(argv[3]) + number(argv[5])};
 
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA type{};
@@ -86,9 +87,9 @@ int main(int argc, char** argv) {
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT frame = client;
     AdjustWindowRect(&frame, style, FALSE);
-    const HWND window = CreateWindowExA(0, type.lpszClassName, argv[1], style, frame.left, frame.top,
-                                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                        instance, nullptr);
+    const HWND window =
+        CreateWindowExA(0, type.lpszClassName, argv[1], style, frame.left, frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

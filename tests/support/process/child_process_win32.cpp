@@ -6,9 +6,7 @@
 
 namespace child_process {
 
-std::string system_message(const char* what) {
-    return std::string(what) + ": error " + std::to_string(GetLastError());
-}
+std::string system_message(const char* what) { return std::string(what) + ": error " + std::to_string(GetLastError()); }
 
 void Handle::close() {
     if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -40,8 +38,10 @@ void append_quoted(std::string& line, const std::string& arg) {
             ++backslashes;
             continue;
         }
-        if (c == '"') line.append(backslashes * 2 + 1, '\\');
-        else line.append(backslashes, '\\');
+        if (c == '"')
+            line.append(backslashes * 2 + 1, '\\');
+        else
+            line.append(backslashes, '\\');
         backslashes = 0;
         line += c;
     }

@@ -39,8 +39,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     startup.hStdOutput = outWrite.get();
     startup.hStdError = errWrite.get();
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(argv.at(0).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                        nullptr, &startup, &info))
+    if (!CreateProcessA(argv.at(0).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(), nullptr,
+                        &startup, &info))
         throw std::runtime_error("cannot start " + argv[0] + ": " + system_message("CreateProcessA"));
     Handle process(info.hProcess);
     Handle thread(info.hThread);

@@ -79,8 +79,10 @@ StandInXdgOpen::StandInXdgOpen(bool hold) : dir_(make_temp_dir("standin-xdg-open
 
 StandInXdgOpen::~StandInXdgOpen() {
     Release();
-    if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
-    else unsetenv("PATH");
+    if (hadPath_)
+        setenv("PATH", oldPath_.c_str(), 1);
+    else
+        unsetenv("PATH");
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
 }
@@ -102,11 +104,12 @@ std::vector<StandInXdgOpen::Call> StandInXdgOpen::Calls() const {
 }
 
 std::vector<StandInXdgOpen::Call> StandInXdgOpen::WaitForCalls(std::size_t count, bool finished,
-                                                              std::chrono::seconds deadline) const {
+                                                               std::chrono::seconds deadline) const {
     const auto until = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         std::vector<Call> calls = Calls();
-        const auto done = std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.finished || !finished; });
+        const auto done =
+            std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.finished || !finished; });
         if (static_cast<std::size_t>(done) >= count || std::chrono::steady_clock::now() >= until) return calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

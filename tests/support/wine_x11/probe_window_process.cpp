@@ -12,9 +12,9 @@ ProbeWindowProcess::ProbeWindowProcess(const std::string& caption, RECT client) 
     Handle inRead, inWrite, outRead, outWrite;
     make_pipe(inRead, inWrite, true);
     make_pipe(outRead, outWrite, false);
-    std::string commandLine = command_line({PENRELAY_PROBE_WINDOW, caption, std::to_string(client.left),
-                                            std::to_string(client.top), std::to_string(client.right - client.left),
-                                            std::to_string(client.bottom - client.top)});
+    std::string commandLine =
+        command_line({PENRELAY_PROBE_WINDOW, caption, std::to_string(client.left), std::to_string(client.top),
+                      std::to_string(client.right - client.left), std::to_string(client.bottom - client.top)});
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -47,8 +47,8 @@ private:
         // The agent holds both ends of each FIFO, so neither open waits.
         requests_ = CreateFileA((base + "\\requests").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
-        replies_ = CreateFileA((base + "\\replies").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        replies_ = CreateFileA((base + "\\replies").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
         if (requests_ == INVALID_HANDLE_VALUE || replies_ == INVALID_HANDLE_VALUE)
             throw std::runtime_error("cannot open the X agent's FIFOs in " + base + ": error " +
                                      std::to_string(GetLastError()));

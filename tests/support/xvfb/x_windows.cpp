@@ -26,8 +26,8 @@ std::string utf8_title(Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr) {
         if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
         XFree(data);
@@ -53,8 +53,8 @@ std::string window_type(Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string name;
-    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr) {
         if (type == XA_ATOM && format == 32 && count > 0) {
             char* text = XGetAtomName(display, reinterpret_cast<const Atom*>(data)[0]);
@@ -152,8 +152,8 @@ WindowManagerHints XConnection::hints_of(unsigned long window) const {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     // The icon property: width, height, then the pixels; only the size is read.
-    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         if (format == 32 && count == 2) {
             const auto* values = reinterpret_cast<const unsigned long*>(data);
@@ -238,7 +238,8 @@ unsigned long MapWatch::next_mapped(const std::string& title, const std::string&
                 found = window;
         }
         if (found != 0) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));

@@ -16,7 +16,7 @@ struct XWindowInfo {
     unsigned long id = 0;
     std::string title;
     std::string type;  // the first _NET_WM_WINDOW_TYPE, such as "_NET_WM_WINDOW_TYPE_DIALOG"
-    int x = 0;  // root coordinates of the window's inside
+    int x = 0;         // root coordinates of the window's inside
     int y = 0;
     int width = 0;
     int height = 0;

@@ -35,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommCase{ECommError::OpenFailed, 2, "Serial port error (system error 2): the port could not be opened"},
         CommCase{ECommError::BaudRejected, 87, "Serial port error (system error 87): the baud rate was refused"},
         CommCase{ECommError::ReadFailed, 1167, "Serial port error (system error 1167): reading from the port failed"},
-        CommCase{static_cast<ECommError::ErrorKind>(99), 0,
-                 "Serial port error (system error 0): failure of kind 99"}),
+        CommCase{static_cast<ECommError::ErrorKind>(99), 0, "Serial port error (system error 0): failure of kind 99"}),
     [](const ::testing::TestParamInfo<CommCase>& info) { return "Kind" + std::to_string(info.param.kind); });
 
 TEST(CommErrorMessageOf, AnswersForSerialFailuresOnly) {
@@ -50,7 +49,9 @@ TEST(PointerProblemMessage, NoneWhenThePointerMoves) {
 }
 
 TEST(PointerProblemMessage, NamesTheProblemAndTheRemedy) {
-    const PointerInjectionStatus status{false, {}, "no X display is open, and /dev/uinput is missing",
+    const PointerInjectionStatus status{false,
+                                        {},
+                                        "no X display is open, and /dev/uinput is missing",
                                         "Run Penrelay in an X session. Or: load the uinput module."};
     EXPECT_EQ(pointer_problem_message(status),
               "Penrelay cannot move the pointer on this desktop: no X display is open, and /dev/uinput is "

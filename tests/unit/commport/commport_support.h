@@ -10,8 +10,7 @@
 
 #include <string>
 
-inline constexpr const char* SecondOpenerUnderWine =
-    "Wine lets a second opener have a COM port opened without sharing";
+inline constexpr const char* SecondOpenerUnderWine = "Wine lets a second opener have a COM port opened without sharing";
 
 inline ECommError::ErrorKind kind_of(const ECommError& e) { return static_cast<ECommError::ErrorKind>(e.Code); }
 

@@ -90,7 +90,8 @@ TEST(CommPort, NotASerialLineIsGetStateFailedAndLetGo) {
                                              "Wine refuses a serial request on a disk file as an invalid handle"))
         << "the reason, not the close after it";
     EXPECT_FALSE(port.IsOpen());
-    const HANDLE again = CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE again =
+        CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(again, INVALID_HANDLE_VALUE) << "still held after the failed Open";
     CloseHandle(again);
     std::filesystem::remove(path);

@@ -12,8 +12,8 @@ namespace {
 
 struct FontCase {
     const char* name;
-    const char* face;  // asked for
-    int height;        // character height, negative as the layouts give it
+    const char* face;   // asked for
+    int height;         // character height, negative as the layouts give it
     const char* gives;  // the face the desktop selects
     LONG cellHeight;
     LONG averageWidth;
@@ -47,7 +47,8 @@ TEST_P(DesktopFonts, GiveTheFaceAndItsMetrics) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesktopFonts,
                          ::testing::Values(FontCase{"ms_sans_serif_8pt", "MS Sans Serif", -11, "MS Sans Serif", 13, 5},
-                                           FontCase{"ms_sans_serif_10pt", "MS Sans Serif", -13, "MS Sans Serif", 16, 7}),
+                                           FontCase{"ms_sans_serif_10pt", "MS Sans Serif", -13, "MS Sans Serif", 16,
+                                                    7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace {
 
 struct PointerCase {
     const char* name;
-    bool xDisplay;                     // DISPLAY names the private Xvfb (else it is not set)
+    bool xDisplay;  // DISPLAY names the private Xvfb (else it is not set)
     std::vector<std::string> environment;
-    std::vector<std::string> lines;    // "<display>" stands for the display's name
-    bool thenUinput;                   // the lines of uinput's turn follow
+    std::vector<std::string> lines;  // "<display>" stands for the display's name
+    bool thenUinput;                 // the lines of uinput's turn follow
     friend std::ostream& operator<<(std::ostream& os, const PointerCase& c) { return os << c.name; }
 };
 
@@ -65,31 +65,45 @@ TEST_P(PointerLines, SayWhichBackendAndWhyNotTheOthers) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, PointerLines,
     ::testing::Values(
-        PointerCase{"x_display", true, {},
+        PointerCase{"x_display",
+                    true,
+                    {},
                     {"not forced (PENRELAY_POINTER is not set)", "chose xtest on DISPLAY \"<display>\"",
                      "uinput not tried: xtest works"},
                     false},
-        PointerCase{"x_display_xtest_forced", true, {"PENRELAY_POINTER=xtest"},
+        PointerCase{"x_display_xtest_forced",
+                    true,
+                    {"PENRELAY_POINTER=xtest"},
                     {"forced by PENRELAY_POINTER=xtest; uinput not tried", "chose xtest on DISPLAY \"<display>\""},
                     false},
-        PointerCase{"wayland_session_with_an_x_display", true, {"XDG_SESSION_TYPE=wayland"},
+        PointerCase{"wayland_session_with_an_x_display",
+                    true,
+                    {"XDG_SESSION_TYPE=wayland"},
                     {"not forced (PENRELAY_POINTER is not set)",
                      "xtest not used: a Wayland session (XDG_SESSION_TYPE=wayland), where XTest would move the "
                      "pointer over X programs only"},
                     true},
-        PointerCase{"wayland_display", true, {"WAYLAND_DISPLAY=wayland-0"},
+        PointerCase{"wayland_display",
+                    true,
+                    {"WAYLAND_DISPLAY=wayland-0"},
                     {"not forced (PENRELAY_POINTER is not set)",
                      "xtest not used: a Wayland session (WAYLAND_DISPLAY=wayland-0), where XTest would move the "
                      "pointer over X programs only"},
                     true},
-        PointerCase{"no_display", false, {},
+        PointerCase{"no_display",
+                    false,
+                    {},
                     {"not forced (PENRELAY_POINTER is not set)", "xtest not used: no X display: DISPLAY is not set"},
                     true},
-        PointerCase{"no_display_xtest_forced", false, {"PENRELAY_POINTER=xtest"},
+        PointerCase{"no_display_xtest_forced",
+                    false,
+                    {"PENRELAY_POINTER=xtest"},
                     {"forced by PENRELAY_POINTER=xtest; uinput not tried",
                      "xtest not used: no X display: DISPLAY is not set", "none chosen: the pointer will not move"},
                     false},
-        PointerCase{"forced_to_no_backend", true, {"PENRELAY_POINTER=mouse"},
+        PointerCase{"forced_to_no_backend",
+                    true,
+                    {"PENRELAY_POINTER=mouse"},
                     {"PENRELAY_POINTER is \"mouse\", which names no way of moving the pointer; none tried",
                      "none chosen: the pointer will not move"},
                     false}),

@@ -22,8 +22,8 @@ class StandardError : public ::testing::TestWithParam<Case> {};
 TEST_P(StandardError, HasTheLinesAskedForAndNoOthers) {
     TempFolder folder;
     const std::string executable = folder.file("penrelay");
-    const ProcessResult r = run_probe({"settings", executable},
-                                      {GetParam().variable ? "PENRELAY_DEBUG=" + *GetParam().variable : "PENRELAY_DEBUG"});
+    const ProcessResult r = run_probe(
+        {"settings", executable}, {GetParam().variable ? "PENRELAY_DEBUG=" + *GetParam().variable : "PENRELAY_DEBUG"});
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
     std::vector<std::string> expected;
     for (const std::string& line : GetParam().lines) expected.push_back(with(line, "EXE", executable));
@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StandardError,
     ::testing::Values(
         Case{"not_set", std::nullopt, {}},
-        Case{"settings",
-             "settings",
+        Case{"settings", "settings",
              probe_lines("settings", {"the file beside the executable, EXE.INI: its folder is writable",
                                       "EXE.INI does not exist: [config] Port is the default, 'COM1'",
                                       "wrote [config] Port = 'COM7' to EXE.INI"})},

@@ -56,10 +56,9 @@ const std::vector<std::string> SerialLines = probe_lines(
                "driver had them)",
                "read 3 bytes from PTY", "closed PTY; line put back: " + Line});
 
-const std::vector<std::string> PointerLines =
-    probe_lines("pointer", {"forced by PENRELAY_POINTER=xtest; uinput not tried",
-                            "xtest not used: no X display: DISPLAY is not set",
-                            "none chosen: the pointer will not move"});
+const std::vector<std::string> PointerLines = probe_lines(
+    "pointer", {"forced by PENRELAY_POINTER=xtest; uinput not tried",
+                "xtest not used: no X display: DISPLAY is not set", "none chosen: the pointer will not move"});
 
 const std::vector<std::string> SettingsLines =
     probe_lines("settings", {"the file beside the executable, DIR/penrelay.INI: its folder is writable",
@@ -88,10 +87,9 @@ TEST_P(DebugTopics, WriteTheLinesOfTheTopicsAskedForAndNothingElse) {
     ASSERT_TRUE(bytes_waiting(pty, 3));
     TempFolder folder;
 
-    const ProcessResult r = run_probe(
-        {"serial", pty.SlavePath(), "pointer", "-", "settings", folder.file("penrelay")},
-        {c.variable ? "PENRELAY_DEBUG=" + *c.variable : "PENRELAY_DEBUG", "PENRELAY_POINTER=xtest", "DISPLAY",
-         "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
+    const ProcessResult r = run_probe({"serial", pty.SlavePath(), "pointer", "-", "settings", folder.file("penrelay")},
+                                      {c.variable ? "PENRELAY_DEBUG=" + *c.variable : "PENRELAY_DEBUG",
+                                       "PENRELAY_POINTER=xtest", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
 
     std::vector<std::string> expected;
@@ -110,18 +108,16 @@ TEST_P(DebugTopics, WriteTheLinesOfTheTopicsAskedForAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DebugTopics,
-    ::testing::Values(TopicCase{"not_set", std::nullopt, false, false, false, {}},
-                      TopicCase{"empty", "", false, false, false, {}},
-                      TopicCase{"serial", "serial", true, false, false, {}},
-                      TopicCase{"pointer", "pointer", false, true, false, {}},
-                      TopicCase{"settings", "settings", false, false, true, {}},
-                      TopicCase{"serial_and_settings", "serial,settings", true, false, true, {}},
-                      TopicCase{"all", "all", true, true, true, {}},
-                      TopicCase{"all_and_one_again", "all,serial", true, true, true, {}},
-                      TopicCase{"blanks_capitals_and_a_last_comma", " Pointer , SETTINGS ,", false, true, true, {}},
-                      TopicCase{"unknown", "bogus", false, false, false, {"bogus"}},
-                      TopicCase{"unknown_ones_beside_a_known_one", "serial,bogus,x,bogus", true, false, false,
-                                {"bogus", "x"}}),
+    ::testing::Values(
+        TopicCase{"not_set", std::nullopt, false, false, false, {}}, TopicCase{"empty", "", false, false, false, {}},
+        TopicCase{"serial", "serial", true, false, false, {}}, TopicCase{"pointer", "pointer", false, true, false, {}},
+        TopicCase{"settings", "settings", false, false, true, {}},
+        TopicCase{"serial_and_settings", "serial,settings", true, false, true, {}},
+        TopicCase{"all", "all", true, true, true, {}},
+        TopicCase{"all_and_one_again", "all,serial", true, true, true, {}},
+        TopicCase{"blanks_capitals_and_a_last_comma", " Pointer , SETTINGS ,", false, true, true, {}},
+        TopicCase{"unknown", "bogus", false, false, false, {"bogus"}},
+        TopicCase{"unknown_ones_beside_a_known_one", "serial,bogus,x,bogus", true, false, false, {"bogus", "x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,9 +58,10 @@ const std::string Fifth = "read 3 bytes from /dev/ttyUSB0; from now on at most o
 INSTANTIATE_TEST_SUITE_P(
     Streams, TransferTallyLines,
     ::testing::Values(
-        TallyCase{"none", {}, {}},
-        TallyCase{"fewer_than_five", every(5ms, 3, 3), {One, One, One}},
-        TallyCase{"one_byte_and_none", {{0ms, 1}, {5ms, 0}}, {"read 1 byte from /dev/ttyUSB0", "read 0 bytes from /dev/ttyUSB0"}},
+        TallyCase{"none", {}, {}}, TallyCase{"fewer_than_five", every(5ms, 3, 3), {One, One, One}},
+        TallyCase{"one_byte_and_none",
+                  {{0ms, 1}, {5ms, 0}},
+                  {"read 1 byte from /dev/ttyUSB0", "read 0 bytes from /dev/ttyUSB0"}},
         TallyCase{"five", every(5ms, 5, 3), {One, One, One, One, Fifth}},
         // At the full rate of 115200 baud a 5 ms poll reads 57 or 58 bytes:
         // 200 reads a second, two seconds of them.

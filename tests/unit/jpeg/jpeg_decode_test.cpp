@@ -70,24 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"empty", [] { return QByteArray(); }, "Empty input file"},
         DamageCase{"not_a_jpeg", [] { return QByteArray("GIF89a not a picture at all"); }, "Not a JPEG file"},
-        DamageCase{"header_only", [] {
-            QByteArray data = picture("mouse.jpg");
-            return data.left(marker(data, kStartOfScan));
-        }, "Premature end of JPEG file"},
+        DamageCase{"header_only",
+                   [] {
+                       QByteArray data = picture("mouse.jpg");
+                       return data.left(marker(data, kStartOfScan));
+                   },
+                   "Premature end of JPEG file"},
         DamageCase{"baseline_cut_short", [] { return cut("mouse.jpg", 0.7); }, "Premature end of JPEG file"},
         DamageCase{"progressive_cut_short", [] { return cut("workbench.jpg", 0.5); }, "Premature end of JPEG file"},
         DamageCase{"progressive_cut_in_last_scan", [] { return cut("workbench.jpg", 0.97); },
                    "Premature end of JPEG file"},
         DamageCase{"baseline_zero_height", [] { return with_zero_height("mouse.jpg", kBaselineFrame); },
                    "Empty JPEG image"},
-        DamageCase{"progressive_zero_height",
-                   [] { return with_zero_height("workbench.jpg", kProgressiveFrame); }, "Empty JPEG image"},
-        DamageCase{"scan_data_overwritten", [] {
-            QByteArray data = picture("mouse.jpg");
-            const qsizetype scan = marker(data, kStartOfScan);
-            for (qsizetype i = scan + 20; i < data.size() - 2; ++i) data[i] = static_cast<char>(0xFF);
-            return data;
-        }, "Corrupt JPEG data"}),
+        DamageCase{"progressive_zero_height", [] { return with_zero_height("workbench.jpg", kProgressiveFrame); },
+                   "Empty JPEG image"},
+        DamageCase{"scan_data_overwritten",
+                   [] {
+                       QByteArray data = picture("mouse.jpg");
+                       const qsizetype scan = marker(data, kStartOfScan);
+                       for (qsizetype i = scan + 20; i < data.size() - 2; ++i) data[i] = static_cast<char>(0xFF);
+                       return data;
+                   },
+                   "Corrupt JPEG data"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PictureCase {

@@ -26,28 +26,37 @@ constexpr int kSampleTolerance = 8;
 
 inline const std::vector<PictureSamples>& program_pictures() {
     static const std::vector<PictureSamples> pictures = {
-        {"workbench.jpg", 104, 69, true,
-         {{2, 2, 255, 255, 255},      // background
-          {36, 8, 0, 0, 0},           // the cap
-          {67, 8, 251, 251, 251},     // the wall, where the mirrored cap is
-          {28, 66, 100, 100, 100},    // floor under the back shoe
-          {35, 44, 104, 104, 104},    // hem of the apron
+        {"workbench.jpg",
+         104,
+         69,
+         true,
+         {{2, 2, 255, 255, 255},       // background
+          {36, 8, 0, 0, 0},            // the cap
+          {67, 8, 251, 251, 251},      // the wall, where the mirrored cap is
+          {28, 66, 100, 100, 100},     // floor under the back shoe
+          {35, 44, 104, 104, 104},     // hem of the apron
           {100, 68, 255, 255, 255}}},  // bottom right corner
-        {"workbench-mirrored.jpg", 104, 69, true,
+        {"workbench-mirrored.jpg",
+         104,
+         69,
+         true,
          {{2, 2, 255, 255, 255},
           {36, 8, 251, 251, 251},
           {67, 8, 0, 0, 0},
           {75, 66, 100, 100, 100},
           {23, 60, 255, 255, 255},
           {101, 2, 255, 255, 255}}},
-        {"mouse.jpg", 32, 32, false,
-         {{2, 2, 255, 255, 255},     // background
-          {24, 0, 60, 60, 60},       // the cord at the top edge
-          {16, 16, 43, 44, 49},      // where the button lines meet
-          {11, 12, 253, 252, 255},   // highlight on the left button
-          {10, 20, 231, 232, 236},   // light side of the body
-          {21, 20, 192, 192, 200},   // shaded side of the body
-          {16, 30, 133, 134, 136},   // bottom edge of the body
+        {"mouse.jpg",
+         32,
+         32,
+         false,
+         {{2, 2, 255, 255, 255},      // background
+          {24, 0, 60, 60, 60},        // the cord at the top edge
+          {16, 16, 43, 44, 49},       // where the button lines meet
+          {11, 12, 253, 252, 255},    // highlight on the left button
+          {10, 20, 231, 232, 236},    // light side of the body
+          {21, 20, 192, 192, 200},    // shaded side of the body
+          {16, 30, 133, 134, 136},    // bottom edge of the body
           {30, 30, 255, 255, 255}}},  // bottom right corner
     };
     return pictures;

@@ -124,35 +124,46 @@ INSTANTIATE_TEST_SUITE_P(
     Data, WicDamaged,
     ::testing::Values(
         DamageCase{"empty", [] { return Bytes(); }, "not JPEG data"},
-        DamageCase{"gif_header", [] { return Bytes({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}); },
+        DamageCase{"gif_header",
+                   [] {
+                       return Bytes({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
+                   },
                    "not JPEG data"},
         DamageCase{"png_picture", [] { return resource("penrelay.png"); }, "not JPEG data"},
-        DamageCase{"header_only", [] {
-            Bytes data = resource("mouse.jpg");
-            data.resize(marker(data, kStartOfScan));
-            return data;
-        }, "cut short"},
+        DamageCase{"header_only",
+                   [] {
+                       Bytes data = resource("mouse.jpg");
+                       data.resize(marker(data, kStartOfScan));
+                       return data;
+                   },
+                   "cut short"},
         DamageCase{"baseline_cut_short", [] { return cut("mouse.jpg", 0.7); }, "cut short"},
         DamageCase{"progressive_cut_short", [] { return cut("workbench.jpg", 0.5); }, "cut short"},
         DamageCase{"progressive_cut_in_last_scan", [] { return cut("workbench.jpg", 0.97); }, "cut short"},
-        DamageCase{"end_marker_missing", [] {
-            Bytes data = resource("workbench-mirrored.jpg");
-            data.resize(data.size() - 2);
-            return data;
-        }, "cut short"},
-        DamageCase{"segment_longer_than_the_data", [] {
-            Bytes data = resource("mouse.jpg");
-            const std::size_t at = marker(data, kQuantisationTable);
-            data[at + 2] = 0xFF;
-            return data;
-        }, "cut short (in segment 0xDB)"},
-        DamageCase{"segment_length_below_two", [] {
-            Bytes data = resource("mouse.jpg");
-            const std::size_t at = marker(data, kQuantisationTable);
-            data[at + 2] = 0;
-            data[at + 3] = 1;
-            return data;
-        }, "damaged JPEG data"},
+        DamageCase{"end_marker_missing",
+                   [] {
+                       Bytes data = resource("workbench-mirrored.jpg");
+                       data.resize(data.size() - 2);
+                       return data;
+                   },
+                   "cut short"},
+        DamageCase{"segment_longer_than_the_data",
+                   [] {
+                       Bytes data = resource("mouse.jpg");
+                       const std::size_t at = marker(data, kQuantisationTable);
+                       data[at + 2] = 0xFF;
+                       return data;
+                   },
+                   "cut short (in segment 0xDB)"},
+        DamageCase{"segment_length_below_two",
+                   [] {
+                       Bytes data = resource("mouse.jpg");
+                       const std::size_t at = marker(data, kQuantisationTable);
+                       data[at + 2] = 0;
+                       data[at + 3] = 1;
+                       return data;
+                   },
+                   "damaged JPEG data"},
         DamageCase{"baseline_zero_height", [] { return with_zero_height("mouse.jpg", kBaselineFrame); },
                    "cannot be decoded"},
         DamageCase{"progressive_zero_height", [] { return with_zero_height("workbench.jpg", kProgressiveFrame); },

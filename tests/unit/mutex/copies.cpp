@@ -33,8 +33,10 @@ CopyResults copies_at_once(int copies, const std::string& name, const std::funct
     CopyResults r;
     for (int i = 0; i < copies; ++i) {
         const int got = results.read_byte();
-        if (got == 0) ++r.made;
-        else if (got == static_cast<int>(ERROR_ALREADY_EXISTS)) ++r.existed;
+        if (got == 0)
+            ++r.made;
+        else if (got == static_cast<int>(ERROR_ALREADY_EXISTS))
+            ++r.existed;
         else {
             ++r.other;
             r.others += " " + std::to_string(got);

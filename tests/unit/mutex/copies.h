@@ -51,7 +51,7 @@ private:
 struct CopyResults {
     int made = 0;
     int existed = 0;
-    int other = 0;  // a null handle, a failed setup, or no answer
+    int other = 0;       // a null handle, a failed setup, or no answer
     std::string others;  // what those copies reported, for the failure message
 };
 
@@ -59,5 +59,5 @@ struct CopyResults {
 // winners holding it until every copy has answered. Each child first runs
 // `setUp` with its number (for instance to drop root); false there counts as
 // `other`. Uses no gtest, so that a child of a test may run it too.
-CopyResults copies_at_once(int copies, const std::string& name,
-                           const std::function<bool(int copy)>& setUp = [](int) { return true; });
+CopyResults copies_at_once(
+    int copies, const std::string& name, const std::function<bool(int copy)>& setUp = [](int) { return true; });

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // How the copies meet the broken runtime folder.
 enum class Copies {
     AsTheyAre,
-    Unprivileged,        // root passes any permission: the copies run as nobody
-    InReadOnlyMount,     // root in a mount namespace of its own with a read-only tmpfs
+    Unprivileged,     // root passes any permission: the copies run as nobody
+    InReadOnlyMount,  // root in a mount namespace of its own with a read-only tmpfs
 };
 
 struct BrokenRuntime {
@@ -60,8 +60,10 @@ protected:
         saved_ = old ? std::optional<std::string>(old) : std::nullopt;
     }
     void TearDown() override {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         for (uid_t uid : {::geteuid(), kNobody}) fs::remove(fallback_for(uid));
     }
     std::string fallback_for(uid_t uid) const { return "/tmp/" + name_ + "-" + std::to_string(uid) + ".lock"; }
@@ -73,7 +75,6 @@ protected:
 
 class GuardFallback : public GuardPlaces, public ::testing::WithParamInterface<BrokenRuntime> {
 protected:
-
     // Two copies at once, each with the runtime folder that `unset` does not
     // clear; exactly one must make the guard.
     void expect_one_of_two(const std::string& runtime, const std::function<bool(int)>& unset) {
@@ -121,22 +122,21 @@ TEST_P(GuardFallback, MeetsACopyWithoutRuntimeFolder) {
     expect_one_of_two(c.make(folder_), [](int copy) { return copy == 1; });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runtimes, GuardFallback,
-    ::testing::Values(BrokenRuntime{"missing", Copies::AsTheyAre,
-                                    [](const TempFolder& f) { return f.file("not-there"); }},
-                      BrokenRuntime{"plain_file", Copies::AsTheyAre,
-                                    [](const TempFolder& f) {
-                                        write_text_file(f.file("a-file"), "");
-                                        return f.file("a-file");
-                                    }},
-                      BrokenRuntime{"read_only_folder", Copies::Unprivileged, &read_only_folder},
-                      BrokenRuntime{"read_only_mount", Copies::InReadOnlyMount,
-                                    [](const TempFolder& f) {
-                                        fs::create_directory(f.file("mounted"));
-                                        return f.file("mounted");
-                                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runtimes, GuardFallback,
+                         ::testing::Values(BrokenRuntime{"missing", Copies::AsTheyAre,
+                                                         [](const TempFolder& f) { return f.file("not-there"); }},
+                                           BrokenRuntime{"plain_file", Copies::AsTheyAre,
+                                                         [](const TempFolder& f) {
+                                                             write_text_file(f.file("a-file"), "");
+                                                             return f.file("a-file");
+                                                         }},
+                                           BrokenRuntime{"read_only_folder", Copies::Unprivileged, &read_only_folder},
+                                           BrokenRuntime{"read_only_mount", Copies::InReadOnlyMount,
+                                                         [](const TempFolder& f) {
+                                                             fs::create_directory(f.file("mounted"));
+                                                             return f.file("mounted");
+                                                         }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Standard error of a child's CreateMutexA, and whether it gave a handle.
 struct Told {

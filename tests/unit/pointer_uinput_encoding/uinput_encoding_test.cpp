@@ -101,34 +101,44 @@ constexpr DWORD RUP = MOUSEEVENTF_RIGHTUP;
 INSTANTIATE_TEST_SUITE_P(
     Calls, UinputEncodingIntoPipe_NotADevice,
     ::testing::Values(
-        EncodingCase{"nothing", 0, 0, 0, {}},
-        EncodingCase{"motion_without_move_flag", 0, 5, -5, {}},
-        EncodingCase{"zero_motion", MOVE, 0, 0, {}},
-        EncodingCase{"right", MOVE, 6, 0, {{EV_REL, REL_X, 6}, Syn}},
+        EncodingCase{"nothing", 0, 0, 0, {}}, EncodingCase{"motion_without_move_flag", 0, 5, -5, {}},
+        EncodingCase{"zero_motion", MOVE, 0, 0, {}}, EncodingCase{"right", MOVE, 6, 0, {{EV_REL, REL_X, 6}, Syn}},
         EncodingCase{"up", MOVE, 0, -6, {{EV_REL, REL_Y, -6}, Syn}},
         EncodingCase{"both_axes", MOVE, -1280, 1270, {{EV_REL, REL_X, -1280}, {EV_REL, REL_Y, 1270}, Syn}},
-        EncodingCase{"full_32_bit_range", MOVE, INT_MIN, INT_MAX,
-                     {{EV_REL, REL_X, INT_MIN}, {EV_REL, REL_Y, INT_MAX}, Syn}},
+        EncodingCase{
+            "full_32_bit_range", MOVE, INT_MIN, INT_MAX, {{EV_REL, REL_X, INT_MIN}, {EV_REL, REL_Y, INT_MAX}, Syn}},
         EncodingCase{"left_down", LDOWN, 0, 0, {{EV_KEY, BTN_LEFT, 1}, Syn}},
         EncodingCase{"left_up", LUP, 0, 0, {{EV_KEY, BTN_LEFT, 0}, Syn}},
         EncodingCase{"right_down", RDOWN, 0, 0, {{EV_KEY, BTN_RIGHT, 1}, Syn}},
         EncodingCase{"right_up", RUP, 0, 0, {{EV_KEY, BTN_RIGHT, 0}, Syn}},
         // The motion goes first, in a frame of its own, so the press lands
         // where the pointer went.
-        EncodingCase{"motion_then_both_presses",
-                     MOVE | LDOWN | RDOWN,
-                     -1,
-                     -1,
-                     {{EV_REL, REL_X, -1}, {EV_REL, REL_Y, -1}, Syn, {EV_KEY, BTN_LEFT, 1}, Syn,
-                      {EV_KEY, BTN_RIGHT, 1}, Syn}},
-        EncodingCase{"release_both_without_motion", MOVE | LUP | RUP, 0, 0,
+        EncodingCase{
+            "motion_then_both_presses",
+            MOVE | LDOWN | RDOWN,
+            -1,
+            -1,
+            {{EV_REL, REL_X, -1}, {EV_REL, REL_Y, -1}, Syn, {EV_KEY, BTN_LEFT, 1}, Syn, {EV_KEY, BTN_RIGHT, 1}, Syn}},
+        EncodingCase{"release_both_without_motion",
+                     MOVE | LUP | RUP,
+                     0,
+                     0,
                      {{EV_KEY, BTN_LEFT, 0}, Syn, {EV_KEY, BTN_RIGHT, 0}, Syn}},
         EncodingCase{"every_flag",
                      MOVE | LDOWN | LUP | RDOWN | RUP,
                      3,
                      4,
-                     {{EV_REL, REL_X, 3}, {EV_REL, REL_Y, 4}, Syn, {EV_KEY, BTN_LEFT, 1}, Syn, {EV_KEY, BTN_LEFT, 0},
-                      Syn, {EV_KEY, BTN_RIGHT, 1}, Syn, {EV_KEY, BTN_RIGHT, 0}, Syn}},
+                     {{EV_REL, REL_X, 3},
+                      {EV_REL, REL_Y, 4},
+                      Syn,
+                      {EV_KEY, BTN_LEFT, 1},
+                      Syn,
+                      {EV_KEY, BTN_LEFT, 0},
+                      Syn,
+                      {EV_KEY, BTN_RIGHT, 1},
+                      Syn,
+                      {EV_KEY, BTN_RIGHT, 0},
+                      Syn}},
         EncodingCase{"other_flags_ignored", 0x8000u | 0x0800u | LDOWN, 0, 0, {{EV_KEY, BTN_LEFT, 1}, Syn}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,8 +146,10 @@ TEST(UinputEncodingIntoPipe_NotADevice, ConsecutiveCallsFollowEachOther) {
     Pipe pipe;
     ASSERT_TRUE(write_uinput_frames(pipe.writeEnd(), pointer_steps(MOVE | LDOWN, 2, 0)));
     ASSERT_TRUE(write_uinput_frames(pipe.writeEnd(), pointer_steps(MOVE | LUP, 0, 3)));
-    EXPECT_EQ(pipe.events(), (std::vector<Event>{{EV_REL, REL_X, 2}, Syn, {EV_KEY, BTN_LEFT, 1}, Syn,
-                                                 {EV_REL, REL_Y, 3}, Syn, {EV_KEY, BTN_LEFT, 0}, Syn}));
+    EXPECT_EQ(
+        pipe.events(),
+        (std::vector<Event>{
+            {EV_REL, REL_X, 2}, Syn, {EV_KEY, BTN_LEFT, 1}, Syn, {EV_REL, REL_Y, 3}, Syn, {EV_KEY, BTN_LEFT, 0}, Syn}));
 }
 
 TEST(UinputEncodingIntoPipe_NotADevice, FailedWriteIsReported) {

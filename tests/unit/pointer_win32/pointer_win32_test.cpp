@@ -78,14 +78,13 @@ TEST_P(Moves, CursorMovesByTheScaledMovement) {
     EXPECT_EQ(after.y - before.y, c.dy);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packets, Moves,
-    ::testing::Values(MoveCase{"left_three_by_two", {0x43, 0x3D, 0x00}, 2, -6, 0},
-                      MoveCase{"right_and_down", {0x40, 0x05, 0x3E}, 1, 5, 62},
-                      MoveCase{"up_left_by_ten", {0x4F, 0x3F, 0x3F}, 10, -10, -10},
-                      MoveCase{"largest_by_one", {0x45, 0x3F, 0x3F}, 1, 127, 127},
-                      MoveCase{"most_negative_by_two", {0x4A, 0x00, 0x00}, 2, -256, -256}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, Moves,
+                         ::testing::Values(MoveCase{"left_three_by_two", {0x43, 0x3D, 0x00}, 2, -6, 0},
+                                           MoveCase{"right_and_down", {0x40, 0x05, 0x3E}, 1, 5, 62},
+                                           MoveCase{"up_left_by_ten", {0x4F, 0x3F, 0x3F}, 10, -10, -10},
+                                           MoveCase{"largest_by_one", {0x45, 0x3F, 0x3F}, 1, 127, 127},
+                                           MoveCase{"most_negative_by_two", {0x4A, 0x00, 0x00}, 2, -256, -256}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InjectedPointer, ButtonsGoDownAndUpWithThePackets) {
     decoder.Feed({0x60, 0x00, 0x00});

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CycleEnd{"sleep_until_the_next_poll", [](PolledPort&) { Sleep(5); }},
                       CycleEnd{"sleep_of_no_time", [](PolledPort&) { Sleep(0); }},
                       CycleEnd{"next_poll_of_the_port", [](PolledPort& p) { p.port.InQueueCount(); }},
-                      CycleEnd{"next_read", [](PolledPort& p) {
+                      CycleEnd{"next_read",
+                               [](PolledPort& p) {
                                    ASSERT_TRUE(p.arrive(1));
                                    p.read(1);
                                }},

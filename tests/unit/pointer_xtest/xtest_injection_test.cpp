@@ -67,10 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {MOVE, 10, 0, {650, 512, L}},
                        {MOVE, 10, 5, {660, 517, L}},
                        {LUP, 0, 0, {660, 517, 0}}}},
-        InjectionCase{"one_button_up_other_held",
-                      {{LDOWN | RDOWN, 0, 0, {640, 512, L | R}},
-                       {RUP, 0, 0, {640, 512, L}},
-                       {LUP, 0, 0, {640, 512, 0}}}},
+        InjectionCase{
+            "one_button_up_other_held",
+            {{LDOWN | RDOWN, 0, 0, {640, 512, L | R}}, {RUP, 0, 0, {640, 512, L}}, {LUP, 0, 0, {640, 512, 0}}}},
         InjectionCase{"large_motion", {{MOVE, 600, -500, {1240, 12, 0}}}},
         // Beyond 16 bits the motion must still go the right way, to the edge.
         InjectionCase{"far_beyond_the_screen",
@@ -98,12 +97,11 @@ TEST_F(XTestInjection, DecodedPacketsMoveByTheScaledAmounts) {
         PointerState after;
     };
     const std::vector<Packet> packets = {
-        {{0x40, 0x02, 0x00}, {646, 512, 0}},
-        {{0x40, 0x02, 0x00}, {652, 512, 0}},      // a steady stroke keeps moving
-        {{0x43, 0x3D, 0x00}, {643, 512, 0}},      // -3 times 3
-        {{0x70, 0x05, 0x3E}, {658, 698, L | R}},  // both down, +15 and +186
-        {{0x40, 0x00, 0x00}, {658, 698, 0}},      // both up
-        {{0x48, 0x00, 0x3F}, {658, 503, 0}},      // -65 times 3
+        {{0x40, 0x02, 0x00}, {646, 512, 0}},     {{0x40, 0x02, 0x00}, {652, 512, 0}},  // a steady stroke keeps moving
+        {{0x43, 0x3D, 0x00}, {643, 512, 0}},                                           // -3 times 3
+        {{0x70, 0x05, 0x3E}, {658, 698, L | R}},                                       // both down, +15 and +186
+        {{0x40, 0x00, 0x00}, {658, 698, 0}},                                           // both up
+        {{0x48, 0x00, 0x3F}, {658, 503, 0}},                                           // -65 times 3
     };
     for (std::size_t i = 0; i < packets.size(); ++i) {
         decoder.AppendBytes(packets[i].bytes.data(), static_cast<std::uint32_t>(packets[i].bytes.size()));

@@ -17,17 +17,16 @@ class Title : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(Title, FromTheExecutablesName) { EXPECT_EQ(application_title(GetParam().in), GetParam().out); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Executables, Title,
-    ::testing::Values(TextCase{"lower_case", "/usr/local/bin/penrelay", "Penrelay"},
-                      TextCase{"upper_case_with_extension", "/opt/PENRELAY.EXE", "Penrelay"},
-                      TextCase{"cut_at_first_dot", "/opt/pen.relay.exe", "Pen"},
-                      TextCase{"dot_in_folder", "/opt/my.tools/penrelay", "Penrelay"},
-                      TextCase{"mixed_case", "/opt/penRelay-Test", "Penrelay-test"},
-                      TextCase{"digit_first", "/opt/2penRelay", "2penrelay"},
-                      TextCase{"bare_name", "penrelay", "Penrelay"},
-                      TextCase{"dot_file", "/opt/.penrelay", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Executables, Title,
+                         ::testing::Values(TextCase{"lower_case", "/usr/local/bin/penrelay", "Penrelay"},
+                                           TextCase{"upper_case_with_extension", "/opt/PENRELAY.EXE", "Penrelay"},
+                                           TextCase{"cut_at_first_dot", "/opt/pen.relay.exe", "Pen"},
+                                           TextCase{"dot_in_folder", "/opt/my.tools/penrelay", "Penrelay"},
+                                           TextCase{"mixed_case", "/opt/penRelay-Test", "Penrelay-test"},
+                                           TextCase{"digit_first", "/opt/2penRelay", "2penrelay"},
+                                           TextCase{"bare_name", "penrelay", "Penrelay"},
+                                           TextCase{"dot_file", "/opt/.penrelay", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ErrorBoxText : public ::testing::TestWithParam<TextCase> {};
 
@@ -43,12 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ends_in_path", "Unable to write to /opt/penrelay.INI", "Unable to write to /opt/penrelay.INI."},
         TextCase{"ends_in_digit", "error 5", "error 5."},
         TextCase{"ends_in_question_mark", "Port already in use?", "Port already in use?."},
-        TextCase{"ends_in_slash", "/opt/", "/opt/."},
-        TextCase{"ends_in_exclamation", "Stop!", "Stop!"},
-        TextCase{"ends_in_parenthesis", "(none)", "(none)"},
-        TextCase{"ends_in_quote", "'x'", "'x'"},
-        TextCase{"ends_in_blank", "x ", "x "},
-        TextCase{"ends_in_non_ascii", "caf\xc3\xa9", "caf\xc3\xa9."},
+        TextCase{"ends_in_slash", "/opt/", "/opt/."}, TextCase{"ends_in_exclamation", "Stop!", "Stop!"},
+        TextCase{"ends_in_parenthesis", "(none)", "(none)"}, TextCase{"ends_in_quote", "'x'", "'x'"},
+        TextCase{"ends_in_blank", "x ", "x "}, TextCase{"ends_in_non_ascii", "caf\xc3\xa9", "caf\xc3\xa9."},
         TextCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

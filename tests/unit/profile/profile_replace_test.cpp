@@ -136,40 +136,39 @@ void make_nobodys(const std::string& path) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ProfileUnwritable,
-    ::testing::Values(
-        UnwritableCase{"read_only_folder", true, ERROR_ACCESS_DENIED,
-                       [](const TempFolder& f) {
-                           std::filesystem::create_directory(f.file("ro"));
-                           ::chmod(f.file("ro").c_str(), 0555);
-                           return f.file("ro") + "/penrelay.INI";
-                       }},
-        UnwritableCase{"read_only_file_in_writable_folder", true, ERROR_ACCESS_DENIED,
-                       [](const TempFolder& f) {
-                           std::filesystem::create_directory(f.file("rw"));
-                           make_nobodys(f.file("rw"));
-                           std::string p = f.file("rw") + "/penrelay.INI";
-                           write_text_file(p, kBefore);
-                           make_nobodys(p);
-                           ::chmod(p.c_str(), 0444);
-                           return p;
-                       }},
-        UnwritableCase{"folder_missing", false, ERROR_FILE_NOT_FOUND,
-                       [](const TempFolder& f) { return f.file("missing") + "/penrelay.INI"; }},
-        UnwritableCase{"folder_is_a_file", false, ERROR_PATH_NOT_FOUND,
-                       [](const TempFolder& f) {
-                           write_text_file(f.file("plain"), "x");
-                           return f.file("plain") + "/penrelay.INI";
-                       }},
-        UnwritableCase{"settings_path_is_a_fifo", false, ERROR_INVALID_PARAMETER,
-                       [](const TempFolder& f) {
-                           ::mkfifo(f.file("penrelay.INI").c_str(), 0600);
-                           return f.file("penrelay.INI");
-                       }},
-        UnwritableCase{"settings_path_is_a_folder", false, ERROR_ACCESS_DENIED,
-                       [](const TempFolder& f) {
-                           std::filesystem::create_directory(f.file("penrelay.INI"));
-                           return f.file("penrelay.INI");
-                       }}),
+    ::testing::Values(UnwritableCase{"read_only_folder", true, ERROR_ACCESS_DENIED,
+                                     [](const TempFolder& f) {
+                                         std::filesystem::create_directory(f.file("ro"));
+                                         ::chmod(f.file("ro").c_str(), 0555);
+                                         return f.file("ro") + "/penrelay.INI";
+                                     }},
+                      UnwritableCase{"read_only_file_in_writable_folder", true, ERROR_ACCESS_DENIED,
+                                     [](const TempFolder& f) {
+                                         std::filesystem::create_directory(f.file("rw"));
+                                         make_nobodys(f.file("rw"));
+                                         std::string p = f.file("rw") + "/penrelay.INI";
+                                         write_text_file(p, kBefore);
+                                         make_nobodys(p);
+                                         ::chmod(p.c_str(), 0444);
+                                         return p;
+                                     }},
+                      UnwritableCase{"folder_missing", false, ERROR_FILE_NOT_FOUND,
+                                     [](const TempFolder& f) { return f.file("missing") + "/penrelay.INI"; }},
+                      UnwritableCase{"folder_is_a_file", false, ERROR_PATH_NOT_FOUND,
+                                     [](const TempFolder& f) {
+                                         write_text_file(f.file("plain"), "x");
+                                         return f.file("plain") + "/penrelay.INI";
+                                     }},
+                      UnwritableCase{"settings_path_is_a_fifo", false, ERROR_INVALID_PARAMETER,
+                                     [](const TempFolder& f) {
+                                         ::mkfifo(f.file("penrelay.INI").c_str(), 0600);
+                                         return f.file("penrelay.INI");
+                                     }},
+                      UnwritableCase{"settings_path_is_a_folder", false, ERROR_ACCESS_DENIED,
+                                     [](const TempFolder& f) {
+                                         std::filesystem::create_directory(f.file("penrelay.INI"));
+                                         return f.file("penrelay.INI");
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

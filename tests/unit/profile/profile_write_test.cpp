@@ -16,9 +16,9 @@ struct WriteCase {
     const char* name;
     std::optional<std::string> before;  // nullopt: no file
     const char* section;
-    const char* key;    // nullptr removes the section
-    const char* value;  // nullptr removes the key
-    std::optional<std::string> after;   // nullopt: still no file
+    const char* key;                   // nullptr removes the section
+    const char* value;                 // nullptr removes the key
+    std::optional<std::string> after;  // nullopt: still no file
 };
 
 std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.name; }
@@ -41,16 +41,17 @@ TEST_P(ProfileWrite, ChangesOnlyThatKey) {
     EXPECT_EQ(read_text_file(path), *c.after);
 }
 
-const std::string kKept = "; Penrelay settings\n"
-                          "[config]\n"
-                          "Port=COM1\n"
-                          "  ; the device is fast\n"
-                          "BaudRate = 115200\n"
-                          "\n"
-                          "[window]\n"
-                          "left=10\n"
-                          "a line that is no key\n"
-                          "# another comment style\n";
+const std::string kKept =
+    "; Penrelay settings\n"
+    "[config]\n"
+    "Port=COM1\n"
+    "  ; the device is fast\n"
+    "BaudRate = 115200\n"
+    "\n"
+    "[window]\n"
+    "left=10\n"
+    "a line that is no key\n"
+    "# another comment style\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProfileWrite,
@@ -86,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[other]\rx=1\r\r[config]\rPort=COM1\r"},
         WriteCase{"blank_lines_of_lone_cr_kept", "[config]\r\rPort=COM1\r\r[other]\r", "config", "Port", "COM2",
                   "[config]\r\rPort=COM2\r\r[other]\r"},
-        WriteCase{"mixed_line_ends_each_kept", "; note\n[config]\r\nPort=COM1\rBaudRate=1\r\r\n[other]\n",
-                  "config", "Port", "COM2", "; note\n[config]\r\nPort=COM2\rBaudRate=1\r\r\n[other]\n"},
+        WriteCase{"mixed_line_ends_each_kept", "; note\n[config]\r\nPort=COM1\rBaudRate=1\r\r\n[other]\n", "config",
+                  "Port", "COM2", "; note\n[config]\r\nPort=COM2\rBaudRate=1\r\r\n[other]\n"},
         WriteCase{"trailing_blanks_of_the_changed_line_go", "[config]\nPort=COM1 \t\r\r\nBaudRate=1  \n", "config",
                   "Port", "COM2", "[config]\nPort=COM2\r\r\nBaudRate=1  \n"},
         WriteCase{"utf8_byte_order_mark_kept", kUtf8Bom + "[config]\r\nPort=COM1\r\n", "config", "Port", "COM2",
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "COM2", utf16be(u"[config]\r\nPort=COM2\r\nBaudRate=1\r\n")},
         // The "A" functions speak UTF-8 on Linux, so a value reaches a UTF-16 file as UTF-16.
         WriteCase{"utf16le_value_from_utf8", utf16le(u"[config]\r\nPort=COM1\r\n"), "config", "Port",
-                  "/dev/serial/by-id/\xC3\xA9t\xC3\xA9", utf16le(u"[config]\r\nPort=/dev/serial/by-id/\u00e9t\u00e9\r\n")},
+                  "/dev/serial/by-id/\xC3\xA9t\xC3\xA9",
+                  utf16le(u"[config]\r\nPort=/dev/serial/by-id/\u00e9t\u00e9\r\n")},
         WriteCase{"utf16le_unpaired_surrogate_and_odd_byte_kept",
                   utf16le(std::u16string(u"; ") + char16_t(0xD800) + u"\r\n[config]\r\nPort=COM1\r\n") + "\x01",
                   "config", "Port", "COM2",
@@ -117,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[config]\nBaudRate=1\n"},
         WriteCase{"section_removed", "[a]\nx=1\n[config]\nPort=COM1\n; note\n[b]\ny=2\n", "config", nullptr, nullptr,
                   "[a]\nx=1\n[b]\ny=2\n"},
-        WriteCase{"removal_from_missing_file_creates_nothing", std::nullopt, "config", "Port", nullptr,
-                  std::nullopt}),
+        WriteCase{"removal_from_missing_file_creates_nothing", std::nullopt, "config", "Port", nullptr, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRoundTrip, SettingsWrittenInOrderReadBack) {
@@ -158,18 +159,18 @@ TEST_P(ProfileWriteBack, ValueReadIsWrittenBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProfileWriteBack,
-    ::testing::Values(
-        WriteCase{"cr_cr_lf", "[config]\r\r\nPort=COM1\r\r\nScalingFactor=4\r\r\n", "config", "ScalingFactor", "4",
-                  std::nullopt},
-        WriteCase{"lone_cr", "[config]\rPort=COM1\r", "config", "Port", "COM1", std::nullopt},
-        WriteCase{"trailing_blanks", "[config]\nPort=COM1 \t \r\r\n", "config", "Port", "COM1", std::nullopt},
-        WriteCase{"quoted", "[config]\nPort=\" COM1 \"\n", "config", "Port", " COM1 ", std::nullopt},
-        WriteCase{"spaced", "[config]\n  Port  =  COM1\n", "config", "Port", "COM1", std::nullopt},
-        WriteCase{"utf8_byte_order_mark", kUtf8Bom + "[config]\r\nPort=COM1\r\n", "config", "Port", "COM1",
-                  std::nullopt},
-        WriteCase{"utf16le", utf16le(u"[config]\r\nPort=/dev/\u00e9\r\n"), "config", "Port", "/dev/\xC3\xA9",
-                  std::nullopt},
-        WriteCase{"utf16be", utf16be(u"[config]\rPort=COM1\r"), "config", "Port", "COM1", std::nullopt}),
+    ::testing::Values(WriteCase{"cr_cr_lf", "[config]\r\r\nPort=COM1\r\r\nScalingFactor=4\r\r\n", "config",
+                                "ScalingFactor", "4", std::nullopt},
+                      WriteCase{"lone_cr", "[config]\rPort=COM1\r", "config", "Port", "COM1", std::nullopt},
+                      WriteCase{"trailing_blanks", "[config]\nPort=COM1 \t \r\r\n", "config", "Port", "COM1",
+                                std::nullopt},
+                      WriteCase{"quoted", "[config]\nPort=\" COM1 \"\n", "config", "Port", " COM1 ", std::nullopt},
+                      WriteCase{"spaced", "[config]\n  Port  =  COM1\n", "config", "Port", "COM1", std::nullopt},
+                      WriteCase{"utf8_byte_order_mark", kUtf8Bom + "[config]\r\nPort=COM1\r\n", "config", "Port",
+                                "COM1", std::nullopt},
+                      WriteCase{"utf16le", utf16le(u"[config]\r\nPort=/dev/\u00e9\r\n"), "config", "Port",
+                                "/dev/\xC3\xA9", std::nullopt},
+                      WriteCase{"utf16be", utf16be(u"[config]\rPort=COM1\r"), "config", "Port", "COM1", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text that UTF-16 cannot hold is refused for a UTF-16 file, which is left alone.

@@ -169,35 +169,34 @@ TEST_P(ReaderStartFails, LeavesThePortClosedAndTheReaderPaused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ReaderStartFails,
-    ::testing::Values(
-        FailedStart{"no_such_device",
-                    [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
-                        r.Reconfigure(115200, missing_port_name());
-                        return InUse;
-                    }},
-        FailedStart{"held_by_another_port",
-                    [](TBackgroundCommThread& r, PtyPair& pty, TCommPort& holder) {
-                        holder.SetPortName(pty.SlavePath());
-                        holder.Open();
-                        r.Reconfigure(115200, pty.SlavePath());
-                        return InUse;
-                    },
-                    "Wine lets a second opener have a COM port opened without sharing"},
-        FailedStart{"rate_the_line_refuses",
-                    [](TBackgroundCommThread& r, PtyPair& pty, TCommPort&) {
-                        r.Reconfigure(0, pty.SlavePath());
-                        return Failed;
-                    },
-                    "Wine accepts a rate of 0"},
-        FailedStart{"not_a_serial_line",
-                    [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
-                        std::ofstream(plain_file()) << "plain file";
-                        r.Reconfigure(115200, plain_file().string());
-                        return Failed;
-                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Causes, ReaderStartFails,
+                         ::testing::Values(FailedStart{"no_such_device",
+                                                       [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
+                                                           r.Reconfigure(115200, missing_port_name());
+                                                           return InUse;
+                                                       }},
+                                           FailedStart{
+                                               "held_by_another_port",
+                                               [](TBackgroundCommThread& r, PtyPair& pty, TCommPort& holder) {
+                                                   holder.SetPortName(pty.SlavePath());
+                                                   holder.Open();
+                                                   r.Reconfigure(115200, pty.SlavePath());
+                                                   return InUse;
+                                               },
+                                               "Wine lets a second opener have a COM port opened without sharing"},
+                                           FailedStart{"rate_the_line_refuses",
+                                                       [](TBackgroundCommThread& r, PtyPair& pty, TCommPort&) {
+                                                           r.Reconfigure(0, pty.SlavePath());
+                                                           return Failed;
+                                                       },
+                                                       "Wine accepts a rate of 0"},
+                                           FailedStart{"not_a_serial_line",
+                                                       [](TBackgroundCommThread& r, PtyPair&, TCommPort&) {
+                                                           std::ofstream(plain_file()) << "plain file";
+                                                           r.Reconfigure(115200, plain_file().string());
+                                                           return Failed;
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderLifetime, DestroyingARunningReaderEndsItAndLetsThePortGo) {
     RecordingDecoder decoder;

@@ -25,8 +25,8 @@ struct BuiltInPort {
 struct DeviceTree {
     const char* name;
     std::vector<std::string> devEntries;  // files in dev/; a trailing '/' makes a folder
-    std::vector<BuiltInPort> builtIn;      // in sys/class/tty/
-    std::vector<std::string> expected;     // names under dev/
+    std::vector<BuiltInPort> builtIn;     // in sys/class/tty/
+    std::vector<std::string> expected;    // names under dev/
 };
 
 std::ostream& operator<<(std::ostream& os, const DeviceTree& t) { return os << t.name; }
@@ -37,8 +37,10 @@ protected:
         const DeviceTree& t = GetParam();
         fs::create_directories(dev);
         for (const std::string& entry : t.devEntries) {
-            if (entry.ends_with('/')) fs::create_directories(dev + "/" + entry);
-            else write_text_file(dev + "/" + entry, "");
+            if (entry.ends_with('/'))
+                fs::create_directories(dev + "/" + entry);
+            else
+                write_text_file(dev + "/" + entry, "");
         }
         for (const BuiltInPort& port : t.builtIn) {
             const std::string tty = sys + "/class/tty/" + port.name;

@@ -30,9 +30,8 @@ TEST(SerialDevices, ComNamesInTheOrderOfTheirNumbers) {
         EXPECT_EQ(without_namespace(port).rfind("COM", 0), 0u) << port;
         EXPECT_EQ(port.rfind(DeviceNamespace, 0) == 0, number_of(port) >= 10) << port;
     }
-    EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end(), [](const std::string& a, const std::string& b) {
-        return number_of(a) < number_of(b);
-    }));
+    EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end(),
+                               [](const std::string& a, const std::string& b) { return number_of(a) < number_of(b); }));
     EXPECT_EQ(std::adjacent_find(ports.begin(), ports.end()), ports.end()) << "a port is listed twice";
 }
 

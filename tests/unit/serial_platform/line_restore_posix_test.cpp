@@ -73,25 +73,24 @@ TEST_P(LineRestore, LineAfterCloseIsTheLineBeforeOpen) {
     expect_same_line(found, settings_of(pty.SlaveFd()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Uses, LineRestore,
-    ::testing::Values(RestoreCase{"closed_at_once", 0, [](HANDLE) {}},
-                      RestoreCase{"made_raw", 0, [](HANDLE h) { set_line(h, 57600); }},
-                      RestoreCase{"rate_changed_while_open", 0,
-                                  [](HANDLE h) {
-                                      set_line(h, 57600);
-                                      set_line(h, 115200);
-                                      set_line(h, 9600);
-                                  }},
-                      // TCommPort's Open closes the handle when a step after the
-                      // line was made raw fails; here the refused format is that step.
-                      RestoreCase{"open_failed_after_the_line_was_set", 0,
-                                  [](HANDLE h) {
-                                      set_line(h, 57600);
-                                      DCB refused = line_at(h, 9600, EVENPARITY);
-                                      EXPECT_FALSE(SetCommState(h, &refused));
-                                  }},
-                      RestoreCase{"shared_open", 3, [](HANDLE h) { set_line(h, 115200); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Uses, LineRestore,
+                         ::testing::Values(RestoreCase{"closed_at_once", 0, [](HANDLE) {}},
+                                           RestoreCase{"made_raw", 0, [](HANDLE h) { set_line(h, 57600); }},
+                                           RestoreCase{"rate_changed_while_open", 0,
+                                                       [](HANDLE h) {
+                                                           set_line(h, 57600);
+                                                           set_line(h, 115200);
+                                                           set_line(h, 9600);
+                                                       }},
+                                           // TCommPort's Open closes the handle when a step after the
+                                           // line was made raw fails; here the refused format is that step.
+                                           RestoreCase{"open_failed_after_the_line_was_set", 0,
+                                                       [](HANDLE h) {
+                                                           set_line(h, 57600);
+                                                           DCB refused = line_at(h, 9600, EVENPARITY);
+                                                           EXPECT_FALSE(SetCommState(h, &refused));
+                                                       }},
+                                           RestoreCase{"shared_open", 3, [](HANDLE h) { set_line(h, 115200); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

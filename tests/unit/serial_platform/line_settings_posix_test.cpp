@@ -100,8 +100,8 @@ TEST_F(OpenDevice, DcbWithoutDriverStateSetsOnlyItsOwnFields) {
 TEST_F(OpenDevice, FormatsWeDoNotOfferAreRefused) {
     DCB dcb{};
     ASSERT_TRUE(GetCommState(handle, &dcb));
-    for (auto change : {+[](DCB& d) { d.ByteSize = 9; }, +[](DCB& d) { d.ByteSize = 4; },
-                        +[](DCB& d) { d.Parity = 3; }, +[](DCB& d) { d.StopBits = ONE5STOPBITS; }}) {
+    for (auto change : {+[](DCB& d) { d.ByteSize = 9; }, +[](DCB& d) { d.ByteSize = 4; }, +[](DCB& d) { d.Parity = 3; },
+                        +[](DCB& d) { d.StopBits = ONE5STOPBITS; }}) {
         DCB wrong = dcb;
         change(wrong);
         SetLastError(0);

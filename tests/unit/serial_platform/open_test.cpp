@@ -21,9 +21,12 @@ TEST(Open, SecondExclusiveOpenerIsRefusedUntilTheFirstCloses) {
     SetLastError(0);
     const HANDLE meanwhile = open_port(pty.SlavePath());
     const bool refused = meanwhile == INVALID_HANDLE_VALUE;
-    EXPECT_EQ(refused, windows_or_wine(true, false, "Wine lets a second opener have a COM port opened without sharing"));
-    if (refused) EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    else CloseHandle(meanwhile);
+    EXPECT_EQ(refused,
+              windows_or_wine(true, false, "Wine lets a second opener have a COM port opened without sharing"));
+    if (refused)
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    else
+        CloseHandle(meanwhile);
     ASSERT_TRUE(CloseHandle(first));
     const HANDLE second = open_port(pty.SlavePath());
     EXPECT_NE(second, INVALID_HANDLE_VALUE) << GetLastError();

@@ -23,16 +23,16 @@ TEST_P(PortName, NamesItsDevice) {
     EXPECT_EQ(serial_device_path(GetParam().name), GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PortName,
-    ::testing::Values(NameCase{"COM1", "/dev/ttyS0"}, NameCase{"com1", "/dev/ttyS0"}, NameCase{"cOm12", "/dev/ttyS11"},
-                      NameCase{"\\\\.\\COM12", "/dev/ttyS11"}, NameCase{"COM256", "/dev/ttyS255"},
-                      NameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"}, NameCase{"./relative/COM1", "./relative/COM1"},
-                      NameCase{"COM0", std::nullopt}, NameCase{"COM01", std::nullopt},
-                      NameCase{"COM257", std::nullopt}, NameCase{"COM", std::nullopt},
-                      NameCase{"COM1 ", std::nullopt}, NameCase{"COMx", std::nullopt},
-                      NameCase{"LPT1", std::nullopt}, NameCase{"ttyS0", std::nullopt},
-                      NameCase{"\\\\.\\ttyS0", std::nullopt}, NameCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Names, PortName,
+                         ::testing::Values(NameCase{"COM1", "/dev/ttyS0"}, NameCase{"com1", "/dev/ttyS0"},
+                                           NameCase{"cOm12", "/dev/ttyS11"}, NameCase{"\\\\.\\COM12", "/dev/ttyS11"},
+                                           NameCase{"COM256", "/dev/ttyS255"}, NameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                                           NameCase{"./relative/COM1", "./relative/COM1"},
+                                           NameCase{"COM0", std::nullopt}, NameCase{"COM01", std::nullopt},
+                                           NameCase{"COM257", std::nullopt}, NameCase{"COM", std::nullopt},
+                                           NameCase{"COM1 ", std::nullopt}, NameCase{"COMx", std::nullopt},
+                                           NameCase{"LPT1", std::nullopt}, NameCase{"ttyS0", std::nullopt},
+                                           NameCase{"\\\\.\\ttyS0", std::nullopt}, NameCase{"", std::nullopt}));
 
 TEST(PortNameEnvironment, ChoosesTheDeviceForItsPortOnly) {
     ::setenv("PENRELAY_COM3", "/dev/ttyACM0", 1);

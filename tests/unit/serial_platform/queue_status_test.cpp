@@ -40,7 +40,8 @@ TEST_F(OpenDevice, CountsTheBytesWaitingWithoutTakingThem) {
 // PENRELAY_TEST_UART at a real serial port to run this.
 TEST(LineErrors, QuietLineReportsNoneOnARealUart) {
     const char* uart = std::getenv("PENRELAY_TEST_UART");
-    if (uart == nullptr || uart[0] == '\0') GTEST_SKIP() << "needs a serial port with error counters: set PENRELAY_TEST_UART";
+    if (uart == nullptr || uart[0] == '\0')
+        GTEST_SKIP() << "needs a serial port with error counters: set PENRELAY_TEST_UART";
     const HANDLE h = open_port(uart);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
     DWORD errors = 99;

@@ -76,10 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"total_counts_each_byte_asked_for", {0, 100, 0, 0, 0}, 0, 0, 3, 0, 250, 5000},
         ReadCase{"maxdword_interval_takes_what_waits", {M, 0, 0, 0, 0}, 3, 0, 10, 3, 0, 3000},
         ReadCase{"maxdword_interval_with_nothing_waiting", {M, 0, 0, 0, 0}, 0, 0, 10, 0, 0, 3000},
-        ReadCase{"first_bytes_end_the_wait", {M, M, 4000, 0, 0}, 0, 2, 10, 2, 250, 3500,
-                 WineWaitsForTheTotal, 3900, 8000},
-        ReadCase{"first_bytes_waiting_return_at_once", {M, M, 4000, 0, 0}, 3, 0, 10, 3, 0, 3000,
-                 WineWaitsForTheTotal, 3900, 8000},
+        ReadCase{
+            "first_bytes_end_the_wait", {M, M, 4000, 0, 0}, 0, 2, 10, 2, 250, 3500, WineWaitsForTheTotal, 3900, 8000},
+        ReadCase{"first_bytes_waiting_return_at_once",
+                 {M, M, 4000, 0, 0},
+                 3,
+                 0,
+                 10,
+                 3,
+                 0,
+                 3000,
+                 WineWaitsForTheTotal,
+                 3900,
+                 8000},
         ReadCase{"first_bytes_that_never_come", {M, M, 300, 0, 0}, 0, 0, 10, 0, 250, 5000}),
     [](const auto& info) { return std::string(info.param.name); });
 

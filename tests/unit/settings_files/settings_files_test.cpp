@@ -41,8 +41,8 @@ enum class Writes { Beside, Own };
 struct Case {
     const char* name;
     Folder folder;
-    bool ownFile;   // a per-user file from an earlier run
-    bool shipped;   // a file beside the executable
+    bool ownFile;  // a per-user file from an earlier run
+    bool shipped;  // a file beside the executable
     Reads reads;
     Writes writes;
 };
@@ -110,7 +110,8 @@ protected:
                 const std::string why = mount_read_only(bin_);
                 if (!why.empty()) report = "skip=" + why + "\n";
             }
-            if (report.empty() && c.folder == Folder::OtherUsersFolder && !drop_root()) report = "skip=cannot drop root\n";
+            if (report.empty() && c.folder == Folder::OtherUsersFolder && !drop_root())
+                report = "skip=cannot drop root\n";
             if (report.empty()) {
                 ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
                 report = body();
@@ -187,7 +188,9 @@ TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
     }));
     if (report.count("skip")) GTEST_SKIP() << report.at("skip");
 
-    const std::string read = c.reads == Reads::Own ? "/dev/ttyOwn" : c.reads == Reads::Shipped ? "/dev/ttyShipped" : "COM1";
+    const std::string read = c.reads == Reads::Own       ? "/dev/ttyOwn"
+                             : c.reads == Reads::Shipped ? "/dev/ttyShipped"
+                                                         : "COM1";
     EXPECT_EQ(report.at("port"), read);
     EXPECT_EQ(report.count("error"), 0u) << report.at("error");
 
@@ -198,7 +201,9 @@ TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
     const std::string& other = besideWritten ? own_ : beside_;
     const bool otherThere = besideWritten ? c.ownFile : c.shipped;
     const std::string expected = besideWritten ? (c.shipped ? ShippedAfterExit : FreshAfterExit)
-                                               : (c.ownFile ? OwnAfterExit : c.shipped ? ShippedAfterExit : FreshAfterExit);
+                                               : (c.ownFile   ? OwnAfterExit
+                                                  : c.shipped ? ShippedAfterExit
+                                                              : FreshAfterExit);
     EXPECT_EQ(read_if_there(written), expected);
     EXPECT_EQ(read_if_there(other), otherThere ? (besideWritten ? OwnText : ShippedText) : "<none>")
         << "the file not written changed";

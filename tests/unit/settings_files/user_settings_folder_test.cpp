@@ -37,8 +37,10 @@ private:
 
 TEST_P(UserSettingsFolder, FollowsTheEnvironment) {
     const FolderCase& c = GetParam();
-    if (c.configHome) ::setenv("XDG_CONFIG_HOME", c.configHome->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (c.configHome)
+        ::setenv("XDG_CONFIG_HOME", c.configHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", c.home.c_str(), 1);
     EXPECT_EQ(user_settings_folder(), c.folder);
 }

@@ -31,8 +31,7 @@ TEST_P(ShellExecuteOpenWithStandInXdgOpen, HandsTheAddressOverAsTheOneArgument) 
     const std::string witness = "/tmp/penrelay-shell-witness";
     std::filesystem::remove(witness);
 
-    const HINSTANCE result =
-        ShellExecuteA(nullptr, c.operation, c.address.c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
+    const HINSTANCE result = ShellExecuteA(nullptr, c.operation, c.address.c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
     EXPECT_GT(shell_code(result), 32);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 
@@ -46,15 +45,15 @@ TEST_P(ShellExecuteOpenWithStandInXdgOpen, HandsTheAddressOverAsTheOneArgument) 
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, ShellExecuteOpenWithStandInXdgOpen,
-    ::testing::Values(
-        OpenCase{"home_page", "open", "https://penrelay.example.org/"},
-        OpenCase{"no_operation_means_open", nullptr, "https://penrelay.example.org/"},
-        OpenCase{"operation_in_capitals", "OPEN", "https://penrelay.example.org/"},
-        OpenCase{"query_with_ampersand", "open", "https://penrelay.example.org/?a=1&b=2"},
-        OpenCase{"shell_command_text", "open",
-                 "https://x/$(touch /tmp/penrelay-shell-witness)`touch /tmp/penrelay-shell-witness`; touch "
-                 "/tmp/penrelay-shell-witness | x"},
-        OpenCase{"blanks_quotes_and_newline", "open", "file:///tmp/a b/it's \"here\"\nnext"}),
+    ::testing::Values(OpenCase{"home_page", "open", "https://penrelay.example.org/"},
+                      OpenCase{"no_operation_means_open", nullptr, "https://penrelay.example.org/"},
+                      OpenCase{"operation_in_capitals", "OPEN", "https://penrelay.example.org/"},
+                      OpenCase{"query_with_ampersand", "open", "https://penrelay.example.org/?a=1&b=2"},
+                      OpenCase{
+                          "shell_command_text", "open",
+                          "https://x/$(touch /tmp/penrelay-shell-witness)`touch /tmp/penrelay-shell-witness`; touch "
+                          "/tmp/penrelay-shell-witness | x"},
+                      OpenCase{"blanks_quotes_and_newline", "open", "file:///tmp/a b/it's \"here\"\nnext"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellExecuteOpen, ReturnsWhileTheStandInXdgOpenStillRuns) {
@@ -83,9 +82,9 @@ TEST(ShellExecuteOpen, StandInXdgOpenInheritsOnlyTheStandardDescriptors) {
     ASSERT_GE(leaked, 200);
     close(plain);
 
-    ASSERT_GT(shell_code(ShellExecuteA(nullptr, "open", "https://penrelay.example.org/", nullptr, nullptr,
-                                       SW_SHOWDEFAULT)),
-              32);
+    ASSERT_GT(
+        shell_code(ShellExecuteA(nullptr, "open", "https://penrelay.example.org/", nullptr, nullptr, SW_SHOWDEFAULT)),
+        32);
     const auto calls = opener.WaitForCalls(1, true);
     close(leaked);
     ASSERT_EQ(calls.size(), 1u);

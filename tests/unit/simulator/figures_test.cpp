@@ -22,21 +22,18 @@ struct Encoding {
 
 class MousePacketEncoding : public ::testing::TestWithParam<Encoding> {};
 
-TEST_P(MousePacketEncoding, GivesTheWireBytes) {
-    EXPECT_EQ(encode_mouse_packet(GetParam().packet), GetParam().bytes);
-}
+TEST_P(MousePacketEncoding, GivesTheWireBytes) { EXPECT_EQ(encode_mouse_packet(GetParam().packet), GetParam().bytes); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packets, MousePacketEncoding,
-    ::testing::Values(Encoding{"still", {0, 0, false, false}, {0x40, 0x00, 0x00}},
-                      Encoding{"right_one", {1, 0, false, false}, {0x40, 0x01, 0x00}},
-                      Encoding{"left_three", {-3, 0, false, false}, {0x43, 0x3D, 0x00}},
-                      Encoding{"up_one", {0, -1, false, false}, {0x4C, 0x00, 0x3F}},
-                      Encoding{"extremes", {-128, 127, false, false}, {0x46, 0x00, 0x3F}},
-                      Encoding{"left_button", {0, 0, true, false}, {0x60, 0x00, 0x00}},
-                      Encoding{"right_button", {0, 0, false, true}, {0x50, 0x00, 0x00}},
-                      Encoding{"both_buttons_moving", {64, -64, true, true}, {0x7D, 0x00, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, MousePacketEncoding,
+                         ::testing::Values(Encoding{"still", {0, 0, false, false}, {0x40, 0x00, 0x00}},
+                                           Encoding{"right_one", {1, 0, false, false}, {0x40, 0x01, 0x00}},
+                                           Encoding{"left_three", {-3, 0, false, false}, {0x43, 0x3D, 0x00}},
+                                           Encoding{"up_one", {0, -1, false, false}, {0x4C, 0x00, 0x3F}},
+                                           Encoding{"extremes", {-128, 127, false, false}, {0x46, 0x00, 0x3F}},
+                                           Encoding{"left_button", {0, 0, true, false}, {0x60, 0x00, 0x00}},
+                                           Encoding{"right_button", {0, 0, false, true}, {0x50, 0x00, 0x00}},
+                                           Encoding{"both_buttons_moving", {64, -64, true, true}, {0x7D, 0x00, 0x00}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Figures, CatalogHasTheFiguresUsersAreToldAbout) {
     for (const char* name : {"circle", "square", "signature"}) {
@@ -119,16 +116,15 @@ TEST_P(LinePacing, PieceIsDueAfterTheLineCarriedTheOnesBefore) {
     EXPECT_EQ(LineSchedule(p.baud, p.pieceBytes, p.step).offset_of(p.index), p.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schedules, LinePacing,
-    ::testing::Values(Pacing{"first_at_once", 115200, 3, 8ms, 0, 0ns},
-                      Pacing{"packets_per_second_at_115200", 115200, 3, 0ns, 3840, 1s},
-                      Pacing{"bytes_per_second_at_1200", 1200, 1, 0ns, 120, 1s},
-                      Pacing{"step_slower_than_line", 115200, 3, 8ms, 10, 80ms},
-                      Pacing{"line_slower_than_step", 1200, 3, 8ms, 40, 1s},
-                      Pacing{"no_rounding_drift", 115200, 3, 0ns, 3, 781250ns},
-                      Pacing{"no_overflow_late_in_a_long_run", 115200, 1, 0ns, 1'000'000'000,
-                             std::chrono::nanoseconds(86'805'555'555'555)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schedules, LinePacing,
+                         ::testing::Values(Pacing{"first_at_once", 115200, 3, 8ms, 0, 0ns},
+                                           Pacing{"packets_per_second_at_115200", 115200, 3, 0ns, 3840, 1s},
+                                           Pacing{"bytes_per_second_at_1200", 1200, 1, 0ns, 120, 1s},
+                                           Pacing{"step_slower_than_line", 115200, 3, 8ms, 10, 80ms},
+                                           Pacing{"line_slower_than_step", 1200, 3, 8ms, 40, 1s},
+                                           Pacing{"no_rounding_drift", 115200, 3, 0ns, 3, 781250ns},
+                                           Pacing{"no_overflow_late_in_a_long_run", 115200, 1, 0ns, 1'000'000'000,
+                                                  std::chrono::nanoseconds(86'805'555'555'555)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

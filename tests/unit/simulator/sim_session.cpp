@@ -46,7 +46,8 @@ void SimSession::pump(std::chrono::milliseconds timeout) {
     const ssize_t got = ::read(port, buffer, sizeof buffer);
     if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
     // EIO once the other end has gone.
-    else if (got == 0 || (errno != EAGAIN && errno != EINTR)) portClosed = true;
+    else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+        portClosed = true;
 }
 
 template <typename Done>

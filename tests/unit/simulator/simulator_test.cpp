@@ -35,7 +35,7 @@ std::string figure_bytes(std::string_view name) {
 
 struct Decoded {
     long sumX = 0, sumY = 0;
-    std::string leftChanges;  // 'd' for each press, 'u' for each release, in order
+    std::string leftChanges;         // 'd' for each press, 'u' for each release, in order
     int movesDown = 0, movesUp = 0;  // moves with the left button held, and without
     bool rightUsed = false;
 };
@@ -294,24 +294,23 @@ TEST_P(SimulatorUsage, ExitsWithStatusTwoAndUsage) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, SimulatorUsage,
-    ::testing::Values(BadArguments{"nothing", {}},
-                      BadArguments{"unknown_figure", {"hexagon"}},
-                      BadArguments{"two_figures", {"circle", "square"}},
-                      BadArguments{"figure_and_replay", {"circle", "--replay", "f.bin"}},
-                      BadArguments{"unknown_option", {"--frobnicate", "circle"}},
-                      BadArguments{"baud_zero", {"--baud", "0", "circle"}},
-                      BadArguments{"baud_not_a_number", {"--baud=fast", "circle"}},
-                      BadArguments{"baud_missing", {"circle", "--baud"}},
-                      BadArguments{"step_negative", {"--step", "-1", "circle"}},
-                      BadArguments{"step_with_replay", {"--step", "3", "--replay", "f.bin"}},
-                      BadArguments{"replay_missing", {"--replay"}},
-                      BadArguments{"hold_with_value", {"--hold=1", "circle"}},
-                      BadArguments{"delay_negative", {"--delay", "-1", "circle"}},
-                      BadArguments{"delay_too_long", {"--delay", "601", "circle"}},
-                      BadArguments{"device_rate_not_standard", {"--device", "/dev/null", "--baud", "12345", "circle"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, SimulatorUsage,
+                         ::testing::Values(BadArguments{"nothing", {}}, BadArguments{"unknown_figure", {"hexagon"}},
+                                           BadArguments{"two_figures", {"circle", "square"}},
+                                           BadArguments{"figure_and_replay", {"circle", "--replay", "f.bin"}},
+                                           BadArguments{"unknown_option", {"--frobnicate", "circle"}},
+                                           BadArguments{"baud_zero", {"--baud", "0", "circle"}},
+                                           BadArguments{"baud_not_a_number", {"--baud=fast", "circle"}},
+                                           BadArguments{"baud_missing", {"circle", "--baud"}},
+                                           BadArguments{"step_negative", {"--step", "-1", "circle"}},
+                                           BadArguments{"step_with_replay", {"--step", "3", "--replay", "f.bin"}},
+                                           BadArguments{"replay_missing", {"--replay"}},
+                                           BadArguments{"hold_with_value", {"--hold=1", "circle"}},
+                                           BadArguments{"delay_negative", {"--delay", "-1", "circle"}},
+                                           BadArguments{"delay_too_long", {"--delay", "601", "circle"}},
+                                           BadArguments{"device_rate_not_standard",
+                                                        {"--device", "/dev/null", "--baud", "12345", "circle"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Simulator, HelpGoesToStandardOutput) {
     const auto r = run_process({SIM, "circle", "--help"});

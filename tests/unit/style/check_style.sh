@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source file of the program is not in the style written down
-# in .clang-format (clang-format --dry-run reports it); skips (77) when
-# clang-format is not installed.
+# Fails when a source file (the program's, the tests', the benchmarks') is
+# not in the style written down in .clang-format (clang-format --dry-run
+# reports it); skips (77) when clang-format is not installed.
 #
 #   check_style.sh SOURCE_DIR
 set -u
@@ -11,7 +11,7 @@ if ! command -v clang-format >/dev/null; then
   echo "check_style: SKIPPED: clang-format is not installed (Debian package clang-format)"
   exit 77
 fi
-mapfile -t files < <(git ls-files 'app/*' 'dialogs/*' 'serial/*' 'vcl/*' 'platform/*' 'resources/*' 'tools/*' |
+mapfile -t files < <(git ls-files 'app/*' 'dialogs/*' 'serial/*' 'vcl/*' 'platform/*' 'resources/*' 'tools/*' 'tests/*' 'bench/*' |
   grep -E '\.(cpp|h|c)$')
 status=0
 for f in "${files[@]}"; do

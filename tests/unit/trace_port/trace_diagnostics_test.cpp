@@ -79,16 +79,19 @@ TEST(TracePortDiagnostics, SayTheDeviceTheLineAndEachReadAndLeaveTheTraceAsItIs)
     const std::vector<std::string> lines = lines_of(tool.err());
     ASSERT_GE(lines.size(), 5u) << tool.err();
     EXPECT_EQ(lines[0], Serial + "port COM3 is " + pty.SlavePath() + " (from PENRELAY_COM3)");
-    const std::string opened = Serial + "opened " + pty.SlavePath() + ", for this program alone (flock, TIOCEXCL); its line: ";
+    const std::string opened =
+        Serial + "opened " + pty.SlavePath() + ", for this program alone (flock, TIOCEXCL); its line: ";
     ASSERT_TRUE(lines[1].starts_with(opened)) << lines[1];
-    EXPECT_EQ(lines[2], Serial + "set " + pty.SlavePath() +
-                            " to 57600 baud, 8N1, raw, RTS/CTS off, XON/XOFF off, CLOCAL off (RTS/CTS and CLOCAL as the "
-                            "driver had them)");
+    EXPECT_EQ(lines[2],
+              Serial + "set " + pty.SlavePath() +
+                  " to 57600 baud, 8N1, raw, RTS/CTS off, XON/XOFF off, CLOCAL off (RTS/CTS and CLOCAL as the "
+                  "driver had them)");
     const ReadLines reads = read_lines(lines, pty.SlavePath());
     EXPECT_EQ(reads.bytes, 9u) << tool.err();
     EXPECT_EQ(reads.lines, lines.size() - 4) << "lines other than reads between setting and closing: " << tool.err();
     // The line is put back as it was found.
-    EXPECT_EQ(lines.back(), Serial + "closed " + pty.SlavePath() + "; line put back: " + lines[1].substr(opened.size()));
+    EXPECT_EQ(lines.back(),
+              Serial + "closed " + pty.SlavePath() + "; line put back: " + lines[1].substr(opened.size()));
 }
 
 struct Unopened {
@@ -118,7 +121,8 @@ TEST_P(TracePortUnopenedDiagnostics, SayWhatWasTriedBeforeTheToolsOwnMessage) {
     // named, and put back.
     for (std::string& line : lines) {
         for (const std::string marker : {"its line: ", "line put back: "})
-            if (const auto at = line.find(marker); at != std::string::npos) line = line.substr(0, at + marker.size()) + "...";
+            if (const auto at = line.find(marker); at != std::string::npos)
+                line = line.substr(0, at + marker.size()) + "...";
     }
     EXPECT_EQ(lines, expected) << r.err;
 }
@@ -139,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"port printer names no device (neither a device path nor COM1 to COM256)"},
                  "penrelay-trace: cannot open printer: No such file or directory. A port is a device path "
                  "(/dev/ttyUSB0) or a COM name (COM1 to COM256)."},
-        Unopened{"rate_refused",
-                 {"--port", "PTY", "--baud", "12345"},
-                 {},
-                 {"port PTY: a device path, used as it stands",
-                  "opened PTY, for this program alone (flock, TIOCEXCL); its line: ...",
-                  "PTY refused 12345 baud, 8N1: no such line speed (Invalid argument)",
-                  "closed PTY; line put back: ..."},
-                 "penrelay-trace: cannot set the line (rate, 8N1) of PTY: Invalid argument."}),
+        Unopened{
+            "rate_refused",
+            {"--port", "PTY", "--baud", "12345"},
+            {},
+            {"port PTY: a device path, used as it stands",
+             "opened PTY, for this program alone (flock, TIOCEXCL); its line: ...",
+             "PTY refused 12345 baud, 8N1: no such line speed (Invalid argument)", "closed PTY; line put back: ..."},
+            "penrelay-trace: cannot set the line (rate, 8N1) of PTY: Invalid argument."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TracePortDiagnostics, APortThatAnotherProgramHoldsIsSaidToBeHeld) {
@@ -157,8 +161,8 @@ TEST(TracePortDiagnostics, APortThatAnotherProgramHoldsIsSaidToBeHeld) {
     EXPECT_EQ(r.exitStatus, 1);
     const std::vector<std::string> lines = lines_of(r.err);
     ASSERT_EQ(lines.size(), 3u) << r.err;
-    EXPECT_EQ(lines[1], Serial + "cannot open " + pty.SlavePath() +
-                            ": another program has it (flock): Device or resource busy");
+    EXPECT_EQ(lines[1],
+              Serial + "cannot open " + pty.SlavePath() + ": another program has it (flock): Device or resource busy");
     EXPECT_TRUE(lines[2].starts_with("penrelay-trace: cannot open " + pty.SlavePath() + ": Device or resource busy."))
         << lines[2];
 }

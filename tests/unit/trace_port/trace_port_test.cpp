@@ -39,10 +39,9 @@ TEST_P(TracePortSignal, PrintsEachEventUntilStoppedAndEndsCleanly) {
 
 // The requests to end that the program takes too: Ctrl+C, a plain kill, the
 // terminal going away.
-INSTANTIATE_TEST_SUITE_P(Signals, TracePortSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) {
-                             return info.param == SIGINT ? "sigint" : info.param == SIGTERM ? "sigterm" : "sighup";
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, TracePortSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const auto& info) {
+    return info.param == SIGINT ? "sigint" : info.param == SIGTERM ? "sigterm" : "sighup";
+});
 
 TEST(TracePort, OpensAtTheRateAsked) {
     PtyPair pty;
@@ -153,8 +152,8 @@ TEST(TracePort, DeviceWithoutPermissionNamesTheGroupToJoin) {
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0660), 0);
 
     const std::string tool = setpriv.out.substr(0, setpriv.out.find('\n'));
-    const ProcessResult r = run_process({tool, "--reuid=65534", "--regid=65534", "--clear-groups", TRACE_TOOL,
-                                         "--port", pty.SlavePath()});
+    const ProcessResult r =
+        run_process({tool, "--reuid=65534", "--regid=65534", "--clear-groups", TRACE_TOOL, "--port", pty.SlavePath()});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "penrelay-trace: cannot open " + pty.SlavePath() + ": Permission denied. " + pty.SlavePath() +
                          " belongs to the group dialout: join it with sudo usermod -aG dialout \"$USER\" and log "

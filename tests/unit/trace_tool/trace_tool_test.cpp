@@ -12,7 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string packets("\x40\x01\x00" "\x43\x3d\x00" "\x60\x00\x00" "\x40\x00\x00", 12);
+const std::string packets(
+    "\x40\x01\x00"
+    "\x43\x3d\x00"
+    "\x60\x00\x00"
+    "\x40\x00\x00",
+    12);
 
 class TraceTool : public ::testing::Test {
 protected:
@@ -39,8 +44,8 @@ TEST_F(TraceTool, FileGivesOneLinePerEvent) {
 }
 
 TEST_F(TraceTool, StandardInputByDefaultAndByDash) {
-    for (const std::vector<std::string>& argv : {std::vector<std::string>{TRACE_TOOL},
-                                                 std::vector<std::string>{TRACE_TOOL, "-"}}) {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{TRACE_TOOL}, std::vector<std::string>{TRACE_TOOL, "-"}}) {
         const auto r = run_process(argv, packets);
         EXPECT_EQ(r.exitStatus, 0) << r.err;
         EXPECT_EQ(r.out, "01,01,00\n01,fffffffd,00\n03,00,00\n04,00,00\n");
@@ -50,7 +55,11 @@ TEST_F(TraceTool, StandardInputByDefaultAndByDash) {
 // CR, LF and Ctrl-Z are data like any other byte: a stream in text mode (the
 // Windows C runtime's default) would drop the CR of CR LF and stop at Ctrl-Z.
 TEST_F(TraceTool, StandardInputIsReadAsBytes) {
-    const std::string bytes("\x40\x0d\x0a" "\x40\x1a\x0d" "\x40\x01\x00", 9);
+    const std::string bytes(
+        "\x40\x0d\x0a"
+        "\x40\x1a\x0d"
+        "\x40\x01\x00",
+        9);
     const auto r = run_process({TRACE_TOOL}, bytes);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "01,0d,0a\n01,1a,0d\n01,01,00\n");
@@ -80,17 +89,16 @@ TEST_P(TraceToolUsage, ExitsWithStatusTwoAndUsage) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, TraceToolUsage,
-    ::testing::Values(BadArguments{"unknown_option", {"--frobnicate"}},
-                      BadArguments{"scale_not_a_number", {"--scale", "abc"}},
-                      BadArguments{"scale_missing", {"--scale"}},
-                      BadArguments{"scale_out_of_range", {"--scale", "2147483648"}},
-                      BadArguments{"two_files", {"a", "b"}},
-                      BadArguments{"baud_without_port", {"--baud", "9600"}},
-                      BadArguments{"port_and_file", {"--port", "/dev/null", "f"}},
-                      BadArguments{"baud_zero", {"--port", "COM1", "--baud", "0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, TraceToolUsage,
+                         ::testing::Values(BadArguments{"unknown_option", {"--frobnicate"}},
+                                           BadArguments{"scale_not_a_number", {"--scale", "abc"}},
+                                           BadArguments{"scale_missing", {"--scale"}},
+                                           BadArguments{"scale_out_of_range", {"--scale", "2147483648"}},
+                                           BadArguments{"two_files", {"a", "b"}},
+                                           BadArguments{"baud_without_port", {"--baud", "9600"}},
+                                           BadArguments{"port_and_file", {"--port", "/dev/null", "f"}},
+                                           BadArguments{"baud_zero", {"--port", "COM1", "--baud", "0"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TraceTool, HelpPrintsTheUsageWithStatusZero) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--scale", "x", "--help"}}) {
@@ -120,8 +128,7 @@ TEST_P(TraceToolScale, CountsAsTheProgramCountsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, TraceToolScale,
-                         ::testing::Values(ScaleCase{"zero_is_one", "0", "01,01,00"},
-                                           ScaleCase{"one", "1", "01,01,00"},
+                         ::testing::Values(ScaleCase{"zero_is_one", "0", "01,01,00"}, ScaleCase{"one", "1", "01,01,00"},
                                            ScaleCase{"ten", "10", "01,0a,00"},
                                            ScaleCase{"eleven_is_ten", "11", "01,0a,00"},
                                            ScaleCase{"large_is_ten", "2147483647", "01,0a,00"},

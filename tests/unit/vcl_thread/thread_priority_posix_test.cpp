@@ -53,8 +53,10 @@ TEST(Thread, RefusedPriorityRunsAtNormal) {
             NiceRecordingThread t;
             t.SetPriority(Highest);
             t.Start();
-            if (!t.WaitForCycles(2)) status = 1;
-            else if (t.niceInBody != 0) status = 2;
+            if (!t.WaitForCycles(2))
+                status = 1;
+            else if (t.niceInBody != 0)
+                status = 2;
         }
         ::_exit(status);
     }

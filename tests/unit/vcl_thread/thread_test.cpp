@@ -71,9 +71,7 @@ TEST(Thread, ErrorEndsTheThreadAndStartRunsItAgain) {
 }
 
 TEST(Thread, DestroyingAPausedOrRunningThreadReturns) {
-    {
-        CyclingThread never;
-    }
+    { CyclingThread never; }
     {
         CyclingThread paused;
         paused.Start();

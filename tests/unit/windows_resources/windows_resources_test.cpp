@@ -166,14 +166,10 @@ struct IconPixel {
 
 // Points of the drawing (tools/draw-pictures.cpp, draw_icon) in its palette.
 const IconPixel kIconPixels[] = {
-    {"background", 0, 0, true, 0, 0, 0},
-    {"outline", 5, 3, false, 0, 0, 0},
-    {"body", 8, 4, false, 64, 64, 64},
-    {"screen", 10, 8, false, 128, 224, 255},
-    {"stroke", 16, 10, false, 0, 64, 128},
-    {"red button", 14, 24, false, 192, 0, 0},
-    {"stylus", 22, 21, false, 255, 255, 0},
-    {"stylus tip", 29, 30, false, 255, 160, 0},
+    {"background", 0, 0, true, 0, 0, 0},    {"outline", 5, 3, false, 0, 0, 0},
+    {"body", 8, 4, false, 64, 64, 64},      {"screen", 10, 8, false, 128, 224, 255},
+    {"stroke", 16, 10, false, 0, 64, 128},  {"red button", 14, 24, false, 192, 0, 0},
+    {"stylus", 22, 21, false, 255, 255, 0}, {"stylus tip", 29, 30, false, 255, 160, 0},
 };
 
 // The icon's colour and mask bitmaps as 32-bit rows, top row first.
@@ -226,8 +222,9 @@ void expect_drawing(HICON icon) {
         const std::uint32_t colour = bits.colour[at] & 0xFFFFFFu;
         const bool masked = (bits.mask[at] & 0xFFFFFFu) == 0xFFFFFFu;
         EXPECT_EQ(masked, p.transparent);
-        const std::uint32_t expected = p.transparent ? 0u : (static_cast<std::uint32_t>(p.red) << 16) |
-                                                               (static_cast<std::uint32_t>(p.green) << 8) | p.blue;
+        const std::uint32_t expected = p.transparent ? 0u
+                                                     : (static_cast<std::uint32_t>(p.red) << 16) |
+                                                           (static_cast<std::uint32_t>(p.green) << 8) | p.blue;
         EXPECT_EQ(colour, expected) << std::hex << "at " << std::dec << p.x << "," << p.y;
     }
 }
