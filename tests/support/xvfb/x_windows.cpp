@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <poll.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -18,21 +19,57 @@ Display* open_display(const std::string& display) {
     return connection;
 }
 
-std::string utf8_title(Display* display, Window window) {
-    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
+// Windows can vanish between the listing and the questions about them; the
+// errors that causes are no failure of the test. While one of these lives,
+// this client's X errors are ignored; at its end the requests made meanwhile
+// are answered, so that none of their errors reaches the default handler.
+class XErrorsIgnored {
+public:
+    explicit XErrorsIgnored(Display* display) : display_(display), previous_(XSetErrorHandler(ignore)) {}
+    ~XErrorsIgnored() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
     }
-    return title;
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+struct XFreeDeleter {
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
+// One window property as the server holds it; `data` is empty when the
+// window has no such property of the type asked for.
+struct XProperty {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;  // items of `format` bits (32-bit items arrive as longs)
+    std::unique_ptr<unsigned char, XFreeDeleter> data;
+
+    const unsigned long* longs() const { return reinterpret_cast<const unsigned long*>(data.get()); }
+};
+
+XProperty read_property(Display* display, Window window, Atom property, Atom type, long longest) {
+    XProperty read;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, longest, False, type, &read.type, &read.format, &read.count,
+                           &after, &data) == Success)
+        read.data.reset(data);
+    if (read.type != type) read.data.reset();
+    return read;
+}
+
+std::string utf8_title(Display* display, Window window) {
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const XProperty name = read_property(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 1024);
+    if (!name.data || name.format != 8) return {};
+    return std::string(reinterpret_cast<const char*>(name.data.get()), name.count);
 }
 
 std::string title_of(Display* display, Window window) {
@@ -47,30 +84,16 @@ std::string title_of(Display* display, Window window) {
 }
 
 std::string window_type(Display* display, Window window) {
-    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    const XProperty type =
+        read_property(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 16);
+    if (!type.data || type.format != 32 || type.count == 0) return {};
     std::string name;
-    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (type == XA_ATOM && format == 32 && count > 0) {
-            char* text = XGetAtomName(display, reinterpret_cast<const Atom*>(data)[0]);
-            if (text != nullptr) {
-                name = text;
-                XFree(text);
-            }
-        }
-        XFree(data);
+    if (char* text = XGetAtomName(display, type.longs()[0]); text != nullptr) {
+        name = text;
+        XFree(text);
     }
     return name;
 }
-
-// Windows can vanish between the listing and the questions about them; the
-// errors that causes are no failure of the test.
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 std::optional<XWindowInfo> describe_window(Display* display, Window window) {
     XWindowAttributes attributes{};
@@ -106,11 +129,9 @@ XConnection::XConnection(const std::string& display) : display_(open_display(dis
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
 std::vector<XWindowInfo> XConnection::mapped_windows_titled(const std::string& title) const {
-    auto* previous = XSetErrorHandler(ignore_x_errors);
+    const XErrorsIgnored vanishing(display_);
     std::vector<XWindowInfo> found;
     collect(display_, DefaultRootWindow(display_), title, found);
-    XSync(display_, False);
-    XSetErrorHandler(previous);
     return found;
 }
 
@@ -127,16 +148,13 @@ std::optional<XWindowInfo> XConnection::wait_for_window(const std::string& title
 }
 
 std::optional<XWindowInfo> XConnection::mapped_window(unsigned long window) const {
-    auto* previous = XSetErrorHandler(ignore_x_errors);
-    auto info = describe_window(display_, window);
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    return info;
+    const XErrorsIgnored vanishing(display_);
+    return describe_window(display_, window);
 }
 
 WindowManagerHints XConnection::hints_of(unsigned long window) const {
     WindowManagerHints hints;
-    auto* previous = XSetErrorHandler(ignore_x_errors);
+    const XErrorsIgnored vanishing(display_);
     XSizeHints size{};
     long supplied = 0;
     if (XGetWMNormalHints(display_, window, &size, &supplied) != 0) {
@@ -147,36 +165,20 @@ WindowManagerHints XConnection::hints_of(unsigned long window) const {
         hints.maxWidth = size.max_width;
         hints.maxHeight = size.max_height;
     }
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     // The icon property: width, height, then the pixels; only the size is read.
-    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && count == 2) {
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            hints.iconWidth = static_cast<int>(values[0]);
-            hints.iconHeight = static_cast<int>(values[1]);
-        }
-        XFree(data);
+    const XProperty icon =
+        read_property(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 2);
+    if (icon.data && icon.format == 32 && icon.count == 2) {
+        hints.iconWidth = static_cast<int>(icon.longs()[0]);
+        hints.iconHeight = static_cast<int>(icon.longs()[1]);
     }
-    data = nullptr;
     const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-    if (XGetWindowProperty(display_, window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32 && count >= 3) {
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            constexpr unsigned long DecorationsGiven = 1ul << 1;
-            hints.hasDecorations = (values[0] & DecorationsGiven) != 0;
-            hints.decorations = values[2];
-        }
-        XFree(data);
+    const XProperty decorations = read_property(display_, window, motif, motif, 5);
+    if (decorations.data && decorations.format == 32 && decorations.count >= 3) {
+        constexpr unsigned long DecorationsGiven = 1ul << 1;
+        hints.hasDecorations = (decorations.longs()[0] & DecorationsGiven) != 0;
+        hints.decorations = decorations.longs()[2];
     }
-    XSync(display_, False);
-    XSetErrorHandler(previous);
     return hints;
 }
 
@@ -193,7 +195,7 @@ void XConnection::ask_to_close(unsigned long window) const {
 }
 
 std::vector<std::uint32_t> XConnection::pixels_of(unsigned long window, int& width, int& height) const {
-    auto* previous = XSetErrorHandler(ignore_x_errors);
+    const XErrorsIgnored vanishing(display_);
     XWindowAttributes attributes{};
     std::vector<std::uint32_t> pixels;
     width = height = 0;
@@ -210,8 +212,6 @@ std::vector<std::uint32_t> XConnection::pixels_of(unsigned long window, int& wid
             XDestroyImage(image);
         }
     }
-    XSync(display_, False);
-    XSetErrorHandler(previous);
     return pixels;
 }
 
@@ -225,7 +225,7 @@ MapWatch::~MapWatch() { XCloseDisplay(display_); }
 unsigned long MapWatch::next_mapped(const std::string& title, const std::string& type,
                                     std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    auto* previous = XSetErrorHandler(ignore_x_errors);
+    const XErrorsIgnored vanishing(display_);
     unsigned long found = 0;
     while (found == 0) {
         while (found == 0 && XPending(display_) > 0) {
@@ -244,7 +244,6 @@ unsigned long MapWatch::next_mapped(const std::string& title, const std::string&
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));
     }
-    XSetErrorHandler(previous);
     return found;
 }
 
