@@ -1,8 +1,5 @@
 #include "app/PointerDecoder.h"
 
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
 // What "%02x" writes of value: lower-case hexadecimal, at least two digits.
