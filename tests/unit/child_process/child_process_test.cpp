@@ -278,17 +278,22 @@ TEST(ChildGroup, WhatIsLeftOfTheGroupIsKilledAtTheEnd) {
 }
 
 // A process of the group that has ended but is not reaped yet (its parent
-// gone, the reaper not yet come) runs no more.
+// gone, the reaper not yet come) runs no more. The grandchild is ended only
+// once the shell has gone: a shell may reap a child that ends before it
+// exits itself, and then there would be nothing left to look at.
 TEST(ChildGroup, OneEndedButNotYetReapedDoesNotCount) {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    ChildProcess shell({Shell, "-c", "/bin/true & echo $!"}, ChildOptions().in_own_process_group());
+    ChildProcess shell({Shell, "-c", "/bin/sleep 300 & echo $!"}, ChildOptions().in_own_process_group());
     ASSERT_EQ(shell.wait_exit(Patience), ChildExit{0});
     const pid_t grandchild = std::stoi(shell.out());
+    ASSERT_EQ(::kill(grandchild, SIGKILL), 0) << std::strerror(errno);
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(grandchild), &info, WEXITED | WNOWAIT), 0) << std::strerror(errno);
     EXPECT_EQ(::kill(-shell.pid(), 0), 0) << "the kernel no longer counts it in the group";
     EXPECT_TRUE(shell.group_gone());
-    EXPECT_EQ(reaped(grandchild), 0);
+    const std::optional<int> status = reaped(grandchild);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
 }
 
 }  // namespace
