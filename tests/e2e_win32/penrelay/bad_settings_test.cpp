@@ -24,6 +24,7 @@ TEST_F(BadSettings, ScalingFactorAbcIsSaidThenEnterEndsWithTheFileUnchanged) {
     ASSERT_TRUE(x_windows_named(kMainCaption, windows));
     EXPECT_EQ(windows.size(), 1u) << "more than the message box is shown";
 
+    ASSERT_TRUE(window_active(program.pid(), kMainCaption));
     ASSERT_TRUE(type_keys(box, {"Return"}));
     ASSERT_TRUE(ends_with_status_zero(program));
     EXPECT_EQ(program.read_settings(), text);

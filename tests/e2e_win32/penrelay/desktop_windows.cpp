@@ -136,6 +136,31 @@ HWND shown_window_of(DWORD pid, const std::string& caption) {
     return search.found;
 }
 
+::testing::AssertionResult window_active(DWORD pid, const std::string& caption, std::chrono::milliseconds patience) {
+    const auto deadline = Clock::now() + patience;
+    HWND window = nullptr;
+    HWND focus = nullptr;
+    for (;;) {
+        window = shown_window_of(pid, caption);
+        focus = nullptr;
+        if (window != nullptr) {
+            GUITHREADINFO input{};
+            input.cbSize = sizeof input;
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &input)) focus = input.hwndFocus;
+            if (GetForegroundWindow() == window && focus != nullptr && (focus == window || IsChild(window, focus)))
+                return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    auto failure = ::testing::AssertionFailure() << "the window \"" << caption << "\" ";
+    if (window == nullptr) return failure << "is not shown";
+    HWND foreground = GetForegroundWindow();
+    return failure << "did not become active: the foreground window is "
+                   << (foreground != nullptr ? describe(foreground) : "none") << ", the focus is on "
+                   << (focus != nullptr ? describe(focus) : "nothing");
+}
+
 std::string message_box_text(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
     return text != nullptr ? window_text(text) : std::string();

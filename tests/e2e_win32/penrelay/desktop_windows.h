@@ -48,6 +48,12 @@ std::string close_request_missing();
 // The visible top-level window of the process with exactly this caption,
 // or null.
 HWND shown_window_of(DWORD pid, const std::string& caption);
+// Waits until that window is the foreground window and holds the keyboard
+// focus (itself or one of its controls). Wine maps a window's X window
+// before it activates it: keys typed in between go to the window that was
+// active before, so each typing into a window just shown waits for this.
+::testing::AssertionResult window_active(DWORD pid, const std::string& caption,
+                                         std::chrono::milliseconds patience = std::chrono::seconds(60));
 // The text of a message box: its static text's (identifier 0xFFFF).
 std::string message_box_text(HWND box);
 // Every visible control of the window can be seen at its centre: no

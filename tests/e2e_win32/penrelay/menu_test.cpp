@@ -27,10 +27,13 @@ protected:
         keys.insert(keys.end(), static_cast<std::size_t>(item + 1), "Down");
         keys.push_back("Return");
         if (auto typed = type_keys(window, keys); !typed) return typed;
-        return x_window_shown(caption, dialog);
+        if (auto shown = x_window_shown(caption, dialog); !shown) return shown;
+        return window_active(program.pid(), caption);
     }
 
+    // The main window, active again once the dialog has gone, closed.
     ::testing::AssertionResult closes_and_ends() {
+        if (auto active = window_active(program.pid(), kMainCaption); !active) return active;
         if (auto typed = type_keys(window, {"alt+F4"}); !typed) return typed;
         return ends_with_status_zero(program);
     }

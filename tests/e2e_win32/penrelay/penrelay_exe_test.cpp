@@ -97,6 +97,7 @@ std::string PenrelayExeTest::settings(const std::string& more) const {
                      << " and printed: " << copy.output();
     if (shown_window_of(copy.pid(), kMainCaption) == nullptr)
         return ::testing::AssertionFailure() << "the window \"" << kMainCaption << "\" is not the program's";
+    if (auto active = window_active(copy.pid(), kMainCaption); !active) return active;
     const Bytes woken = device_->Read(kWakeUp.size(), 30s);
     if (woken != kWakeUp)
         return ::testing::AssertionFailure() << "the device was not woken: it got " << woken.size() << " byte(s)";
