@@ -26,13 +26,13 @@ void send_held() {
 }
 
 // The end of the process sends what a polling cycle still holds, and lets go
-// of any button left pressed. Only then: the display may be gone by now,
-// and a process that has nothing to send must not find that out.
+// of any button left pressed (the backend does nothing when there is
+// neither: the display may be gone by now, and a process that has nothing to
+// send must not find that out).
 void finish_at_exit() {
     std::lock_guard lock(injecting);
-    PointerBackend& backend = *process_pointer_choice().backend;
-    if (held > 0) send_locked(backend);
-    backend.release_held_buttons();
+    process_pointer_choice().backend->finish();
+    held = 0;
 }
 
 }  // namespace

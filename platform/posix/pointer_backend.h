@@ -56,10 +56,13 @@ public:
     virtual void inject(const PointerSteps& steps) = 0;
     // Sends what inject() queued, in its order, without waiting for an answer.
     virtual void send() {}
-    // Lets go of the buttons that its events left pressed, for the end of
-    // the process: a button held when the program ends must not stay held on
-    // the desktop. A uinput device lets go by itself when it is destroyed.
-    virtual void release_held_buttons() {}
+    // For the end of the process: sends what inject() queued and lets go of
+    // the buttons that its events left pressed (a button held when the
+    // program ends must not stay held on the desktop), and waits until the
+    // desktop has both, since the process is about to go. Does nothing when
+    // nothing is queued or held: the desktop may be gone by then. A uinput
+    // device sends at once, and lets go by itself when it is destroyed.
+    virtual void finish() {}
 };
 
 // Connects to the X display `display` (a DISPLAY value) and checks for XTest.

@@ -48,31 +48,36 @@ public:
             XTestFakeButtonEvent(display_, button, change.down ? True : False, CurrentTime);
             held_[button] = change.down;
         }
+        unsent_ = true;
     }
 
     // Without a round trip: the reader must not wait for the server.
     void send() override {
-        if (display_ != nullptr) XFlush(display_);
+        if (display_ == nullptr) return;
+        XFlush(display_);
+        unsent_ = false;
     }
 
     // The X server keeps a button that XTest pressed down after its client
-    // has gone, so it is let go here; the round trip makes sure the server
-    // has it before the process ends.
-    void release_held_buttons() override {
+    // has gone, so it is let go here. A flush is not enough at the end: a
+    // server that finds the connection closed before it has read the
+    // requests drops them, so the round trip waits until it has them all.
+    void finish() override {
         if (display_ == nullptr) return;
-        bool released = false;
         for (unsigned button : {XButtonLeft, XButtonRight}) {
             if (!held_[button]) continue;
             XTestFakeButtonEvent(display_, button, False, CurrentTime);
             held_[button] = false;
-            released = true;
+            unsent_ = true;
         }
-        if (released) XSync(display_, False);
+        if (unsent_) XSync(display_, False);
+        unsent_ = false;
     }
 
 private:
     Display* display_;                  // null when not available
     bool held_[XButtonRight + 1] = {};  // by X button number
+    bool unsent_ = false;               // requests queued since the last flush
     PointerProblem problem_;
 };
 

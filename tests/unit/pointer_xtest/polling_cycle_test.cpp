@@ -166,7 +166,7 @@ TEST_F(XTestInjection, ProcessEndingDuringACycleSendsWhatIsHeld) {
     const ProcessResult r =
         run_process({HELD_AT_EXIT_CHILD, "9", "-3"}, {}, {"DISPLAY=" + display(), "PENRELAY_POINTER=xtest"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_TRUE(watch->reaches({StartX + 9, StartY - 3, 0}));
+    EXPECT_TRUE(watch->reaches({StartX + 9, StartY - 3, 0})) << r.err;
 }
 
 // With nothing held, the end of the process leaves the display alone: one
