@@ -23,6 +23,27 @@ namespace {
 // Without a pidfd the watcher looks for the end this often.
 constexpr int EndCheckMs = 10;
 
+// ThreadSanitizer's runtime can lose a signal that reaches a program while
+// it defers it: a program of twenty lines that waits for SIGTERM through a
+// self-pipe, as ours do, missed it about once in a hundred runs under load
+// when built with it, and never in 240 without. Built with it, a request to
+// close that the child has not followed within a second is sent again; the
+// programs take a repeated request as the first one.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool ResendCloseRequests = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool ResendCloseRequests = true;
+#else
+constexpr bool ResendCloseRequests = false;
+#endif
+#else
+constexpr bool ResendCloseRequests = false;
+#endif
+constexpr std::chrono::milliseconds ResendAfter{1000};
+
+bool is_close_request(int number) { return number == SIGTERM || number == SIGINT || number == SIGHUP; }
+
 std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 void close_fd(int& fd) {
@@ -260,11 +281,13 @@ void ChildProcess::watch() {
         const int err = add(err_.fd, POLLIN);
         const int in = add(inputFd_, POLLOUT);
         const int end = add(ended ? -1 : pidfd_, POLLIN);
-        const int timeout = !ended && pidfd_ < 0 ? EndCheckMs : -1;
+        int timeout = !ended && pidfd_ < 0 ? EndCheckMs : -1;
+        if (ResendCloseRequests && !ended && timeout < 0) timeout = static_cast<int>(ResendAfter.count());
         if (::poll(fds, count, timeout) < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             break;
         }
+        if (ResendCloseRequests && !ended) resend_close_request();
         if (fds[stop].revents != 0) break;
         if (out >= 0 && fds[out].revents != 0) read_from(out_);
         if (err >= 0 && fds[err].revents != 0) read_from(err_);
@@ -343,7 +366,23 @@ bool ChildProcess::running() const {
     return false;
 }
 
+void ChildProcess::resend_close_request() {
+    const int number = closeRequest_.load();
+    if (number == 0) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now - closeRequestedAt_.load() <
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(ResendAfter).count())
+        return;
+    // Not reaped yet (this thread reaps it), so the number is still its own.
+    ::kill(options_.ownProcessGroup ? -pid_ : pid_, number);
+    closeRequestedAt_.store(now);
+}
+
 void ChildProcess::signal(int number) const {
+    if (ResendCloseRequests && is_close_request(number)) {
+        closeRequestedAt_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        closeRequest_.store(number);
+    }
     if (options_.ownProcessGroup) {
         ::kill(-pid_, number);
         return;

@@ -15,6 +15,7 @@
 // Windows the same pieces are child_process_win32.h and run_process_win32.cpp.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -96,7 +97,9 @@ public:
     // Whether it still runs, as the kernel says at the moment of the call.
     bool running() const;
     // Sends the signal to the child (to its group when it has one of its own);
-    // nothing once it has ended and been reaped.
+    // nothing once it has ended and been reaped. Built with ThreadSanitizer,
+    // a close request (TERM, INT, HUP) is sent again each second until the
+    // child ends: that runtime can lose one (child_process.cpp).
     void signal(int number) const;
     // How it ended, or nullopt when it still runs after `patience`. Once it
     // has ended, out() and err() hold everything it wrote.
@@ -134,6 +137,7 @@ private:
     void write_input();
     bool reap();
     void record_exit(int status);
+    void resend_close_request();
     bool wait_for_text(const Stream& stream, std::string_view text, std::chrono::milliseconds patience);
 
     ChildOptions options_;
@@ -148,5 +152,9 @@ private:
     Stream out_;
     Stream err_;
     std::optional<ChildExit> exit_;
+    // The close request sent last and when (steady clock ticks), for a
+    // runtime that can lose one (child_process.cpp).
+    mutable std::atomic<int> closeRequest_{0};
+    mutable std::atomic<std::chrono::steady_clock::rep> closeRequestedAt_{0};
     std::thread watcher_;
 };

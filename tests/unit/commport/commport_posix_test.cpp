@@ -85,7 +85,10 @@ TEST(CommPort, FailuresCarryTheSystemsOwnReason) {
     held.Open();
     missing.SetPortName(missing_port_name());
     second.SetPortName(pty.SlavePath());
-    notALine.SetPortName("/dev/null");
+    // A device but no line; one that no other test opens as a port, since
+    // an open port holds a lock on its device (the trace tool's tests take
+    // /dev/null).
+    notALine.SetPortName("/dev/zero");
     const struct {
         const char* name;
         TCommPort& port;
