@@ -56,20 +56,10 @@ void PenrelayCopy::start() {
     if (input.get() == INVALID_HANDLE_VALUE || output.get() == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot make the standard handles: " + system_message("CreateFileA"));
 
-    const std::string program = folder() + "\\penrelay.exe";
-    std::string commandLine = command_line({program});
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = output.get();
-    PROCESS_INFORMATION info{};
     // Started in its own folder, as from a shortcut there; the settings are
     // found beside the executable whatever the current folder is.
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder().c_str(),
-                        &startup, &info))
-        throw std::runtime_error("cannot start " + program + ": " + system_message("CreateProcessA"));
+    const PROCESS_INFORMATION info = start_child({folder() + "\\penrelay.exe"},
+                                                 {input.get(), output.get(), output.get()}, nullptr, folder().c_str());
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     pid_ = info.dwProcessId;

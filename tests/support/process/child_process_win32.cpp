@@ -80,6 +80,23 @@ std::string environment_block(const std::vector<std::string>& extraEnv) {
     return result;
 }
 
+PROCESS_INFORMATION start_child(const std::vector<std::string>& argv, const StandardHandles& handles,
+                                std::string* environment, const char* folder) {
+    const std::string& program = argv.at(0);
+    std::string commandLine = command_line(argv);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handles.input;
+    startup.hStdOutput = handles.output;
+    startup.hStdError = handles.error;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                        environment != nullptr ? environment->data() : nullptr, folder, &startup, &info))
+        throw std::runtime_error("cannot start " + program + ": " + system_message("CreateProcessA"));
+    return info;
+}
+
 void keep_desktop_from_children() { GetDesktopWindow(); }
 
 }  // namespace child_process

@@ -46,6 +46,20 @@ std::string command_line(const std::vector<std::string>& argv);
 // an entry replaces the variable it names, and a bare "NAME" removes it.
 std::string environment_block(const std::vector<std::string>& extraEnv);
 
+// The standard handles a child starts with, each inheritable.
+struct StandardHandles {
+    HANDLE input;
+    HANDLE output;
+    HANDLE error;
+};
+
+// Starts argv[0] with the command line of `argv` and the three handles, in
+// `folder` (null: ours) with `environment` (from environment_block; null:
+// ours). The caller owns both handles of the result. Throws
+// std::runtime_error naming the program.
+PROCESS_INFORMATION start_child(const std::vector<std::string>& argv, const StandardHandles& handles,
+                                std::string* environment = nullptr, const char* folder = nullptr);
+
 // Under Wine the desktop process starts with the first program that uses
 // windows, after a moment without one, and keeps that program's Unix
 // descriptors: started by a child, it would hold the child's end of our

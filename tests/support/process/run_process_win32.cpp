@@ -6,7 +6,6 @@
 #include "child_process_win32.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -29,19 +28,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     make_pipe(outRead, outWrite, false);
     make_pipe(errRead, errWrite, false);
 
-    std::string commandLine = command_line(argv);
     std::string environment = environment_block(extraEnv);
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead.get();
-    startup.hStdOutput = outWrite.get();
-    startup.hStdError = errWrite.get();
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(argv.at(0).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(), nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start " + argv[0] + ": " + system_message("CreateProcessA"));
+    const PROCESS_INFORMATION info = start_child(argv, {inRead.get(), outWrite.get(), errWrite.get()}, &environment);
     Handle process(info.hProcess);
     Handle thread(info.hThread);
     // Only the child holds these now, so its exit ends our reads.

@@ -12,19 +12,10 @@ ProbeWindowProcess::ProbeWindowProcess(const std::string& caption, RECT client) 
     Handle inRead, inWrite, outRead, outWrite;
     make_pipe(inRead, inWrite, true);
     make_pipe(outRead, outWrite, false);
-    std::string commandLine =
-        command_line({PENRELAY_PROBE_WINDOW, caption, std::to_string(client.left), std::to_string(client.top),
-                      std::to_string(client.right - client.left), std::to_string(client.bottom - client.top)});
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead.get();
-    startup.hStdOutput = outWrite.get();
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(PENRELAY_PROBE_WINDOW, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start the probe window: " + system_message("CreateProcessA"));
+    const PROCESS_INFORMATION info =
+        start_child({PENRELAY_PROBE_WINDOW, caption, std::to_string(client.left), std::to_string(client.top),
+                     std::to_string(client.right - client.left), std::to_string(client.bottom - client.top)},
+                    {inRead.get(), outWrite.get(), GetStdHandle(STD_ERROR_HANDLE)});
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     input_ = inWrite.release();
