@@ -1,5 +1,7 @@
 #include "platform/debug_log.h"
 
+#include "platform/ascii_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -61,28 +63,15 @@ void write_to_standard_error(const std::string& line) {
 #endif
 }
 
-std::string lower_case(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 unsigned parse_topics(std::string_view value) {
     unsigned topics = 0;
     std::vector<std::string> reported;
     while (!value.empty()) {
         const std::size_t comma = value.find(',');
-        const std::string_view item = trimmed(value.substr(0, comma));
+        const std::string_view item = trim_blanks(value.substr(0, comma));
         value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
         if (item.empty()) continue;
-        const std::string name = lower_case(item);
+        const std::string name = ascii_lower_case(item);
         if (name == "serial") {
             topics |= Serial;
         } else if (name == "pointer") {

@@ -2,12 +2,7 @@
 
 #include "vcl/SysUtils.h"
 
-namespace {
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+#include "platform/ascii_text.h"
 
 std::string application_title(std::string_view executable) {
     std::string title = ExtractFileName(executable);

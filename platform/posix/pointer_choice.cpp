@@ -1,9 +1,8 @@
 #include "platform/posix/pointer_choice.h"
 
+#include "platform/ascii_text.h"
 #include "platform/debug_log.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -11,12 +10,6 @@ namespace {
 std::string environment_value(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-std::string lower_case(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // The pointer diagnostics: which backend, and why not the others.
@@ -69,7 +62,7 @@ PointerEnvironment PointerEnvironment::of_process() {
 }
 
 PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
-    const std::string force = lower_case(environment.forced);
+    const std::string force = ascii_lower_case(environment.forced);
     if (force == "xtest")
         return forced(open_xtest_backend(environment.display, environment.displayDeadline), environment);
     if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath), environment);

@@ -1,18 +1,10 @@
 #include "platform/posix/profile_text.h"
 
+#include "platform/ascii_text.h"
+
 #include <algorithm>
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -23,11 +15,11 @@ bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std:
 
 // "[name]" with anything after the closing bracket ignored.
 std::optional<std::string_view> section_name(std::string_view line) {
-    line = trim(line);
+    line = trim_blanks(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     std::size_t close = line.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return trim(line.substr(1, close - 1));
+    return trim_blanks(line.substr(1, close - 1));
 }
 
 struct KeyLine {
@@ -36,11 +28,11 @@ struct KeyLine {
 };
 
 std::optional<KeyLine> key_line(std::string_view line) {
-    std::string_view t = trim(line);
+    std::string_view t = trim_blanks(line);
     if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
     std::size_t eq = t.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    return KeyLine{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+    return KeyLine{trim_blanks(t.substr(0, eq)), trim_blanks(t.substr(eq + 1))};
 }
 
 std::string_view unquote(std::string_view v) {
@@ -78,7 +70,7 @@ ProfileText::ProfileText(std::string_view text) : newline_("\n") {
 }
 
 std::optional<ProfileText::SectionRange> ProfileText::find_section(std::string_view section) const {
-    section = trim(section);
+    section = trim_blanks(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         auto name = section_name(lines_[i].body);
         if (!name || !same_name(*name, section)) continue;
@@ -90,7 +82,7 @@ std::optional<ProfileText::SectionRange> ProfileText::find_section(std::string_v
 }
 
 std::optional<std::size_t> ProfileText::find_key(const SectionRange& range, std::string_view key) const {
-    key = trim(key);
+    key = trim_blanks(key);
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         auto kv = key_line(lines_[i].body);
         if (kv && same_name(kv->key, key)) return i;
@@ -115,9 +107,9 @@ void ProfileText::insert_line(std::size_t at, std::string body) {
 void ProfileText::set(std::string_view section, std::string_view key, std::string_view value) {
     auto range = find_section(section);
     if (!range) {
-        if (!lines_.empty() && !trim(lines_.back().body).empty()) insert_line(lines_.size(), "");
-        insert_line(lines_.size(), "[" + std::string(trim(section)) + "]");
-        insert_line(lines_.size(), std::string(trim(key)) + "=" + std::string(value));
+        if (!lines_.empty() && !trim_blanks(lines_.back().body).empty()) insert_line(lines_.size(), "");
+        insert_line(lines_.size(), "[" + std::string(trim_blanks(section)) + "]");
+        insert_line(lines_.size(), std::string(trim_blanks(key)) + "=" + std::string(value));
         return;
     }
     if (auto at = find_key(*range, key)) {
@@ -132,7 +124,7 @@ void ProfileText::set(std::string_view section, std::string_view key, std::strin
     std::size_t after = range->header;
     for (std::size_t i = range->header + 1; i < range->end; ++i)
         if (key_line(lines_[i].body)) after = i;
-    insert_line(after + 1, std::string(trim(key)) + "=" + std::string(value));
+    insert_line(after + 1, std::string(trim_blanks(key)) + "=" + std::string(value));
 }
 
 void ProfileText::remove_key(std::string_view section, std::string_view key) {
@@ -162,7 +154,7 @@ bool profile_section_writable(std::string_view section) {
 }
 
 bool profile_key_writable(std::string_view key) {
-    std::string_view k = trim(key);
+    std::string_view k = trim_blanks(key);
     return !has_line_break(key) && !k.empty() && k.find('=') == std::string_view::npos && k.front() != '[' &&
            k.front() != ';';
 }
