@@ -91,9 +91,7 @@ bool folder_writable(const std::string& folder) {
 
 namespace {
 
-void say_settings(const std::string& text) {
-    if (debug_log::on(debug_log::Settings)) debug_log::write(debug_log::Settings, text);
-}
+void say_settings(const std::string& text) { debug_log::write(debug_log::Settings, text); }
 
 }  // namespace
 

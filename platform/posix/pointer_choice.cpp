@@ -13,9 +13,7 @@ std::string environment_value(const char* name) {
 }
 
 // The pointer diagnostics: which backend, and why not the others.
-void say(const std::string& text) {
-    if (debug_log::on(debug_log::Pointer)) debug_log::write(debug_log::Pointer, text);
-}
+void say(const std::string& text) { debug_log::write(debug_log::Pointer, text); }
 
 void say_not_used(const PointerBackend& backend) {
     if (debug_log::on(debug_log::Pointer)) say(std::string(backend.name()) + " not used: " + backend.whyNot().problem);

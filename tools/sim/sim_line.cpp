@@ -25,9 +25,7 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 constexpr std::chrono::milliseconds DrainPoll{5};
 constexpr std::chrono::seconds DrainPatience{5};
 
-void say(const std::string& text) {
-    if (debug_log::on(debug_log::Serial)) debug_log::write(debug_log::Serial, text);
-}
+void say(const std::string& text) { debug_log::write(debug_log::Serial, text); }
 
 void add_fd_flags(int fd, int statusFlags) {
     const int flags = ::fcntl(fd, F_GETFL);
