@@ -62,9 +62,11 @@ test-wine: deps
 	bash tools/test-wine.sh $(BUILD)-win $(JOBS)
 
 # The Windows programs, built with MinGW-w64 (Release, stripped, linked
-# statically), and dist/penrelay-VERSION-windows-x64.zip with them and a
-# README for Windows users. A tree of its own: make test's build-win is
-# built for testing (with debugging information), not for handing out.
+# statically), dist/penrelay-VERSION-windows-x64.zip with them, a README
+# for Windows users and the licence, and the per-user installer
+# dist/penrelay-VERSION-x64.msi (wixl); the sizes are printed. A tree of its
+# own: make test's build-win is built for testing (with debugging
+# information), not for handing out.
 windows: deps
 	cmake -S . -B $(BUILD)-windows -G $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)

@@ -35,6 +35,8 @@ if [ "${PENRELAY_WITH_WINE:-1}" = 1 ]; then
   # the Windows build of the portable core and its run under Wine
   # (fonts-wine: Wine's own MS Sans Serif, Tahoma ..., for the forms' fonts)
   packages+=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
+  # the Windows installer (make windows) and its checks
+  packages+=(wixl msitools)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 // that carries them with the system's own readers: the version block
 // (GetFileVersionInfoA, VerQueryValueA), the application icon (FindResourceA,
 // LoadImageA, ExtractIconExA) and the manifest, and what the manifest gives a
-// running process.
+// running process; and the version block of penrelay-trace.exe, its own.
 #include "platform/platform.h"
 #include "run_process.h"
 #include "wine_behaviour.h"
@@ -19,13 +19,17 @@
 
 namespace {
 
-std::vector<std::string> carriers() {
+std::vector<std::string> split_paths(const char* joined) {
     std::vector<std::string> paths;
-    std::stringstream list(RESOURCE_CARRIERS);
+    std::stringstream list(joined);
     std::string path;
     while (std::getline(list, path, '|')) paths.push_back(path);
     return paths;
 }
+
+// The executables with the program's icon and manifest; those with a version block.
+std::vector<std::string> carriers() { return split_paths(RESOURCE_CARRIERS); }
+std::vector<std::string> version_carriers() { return split_paths(VERSION_CARRIERS); }
 
 std::string stem(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -113,12 +117,26 @@ TEST_P(VersionBlock, IsInEnglishOfTheUnitedKingdomWithCodePage1252) {
     EXPECT_EQ(pair[1], 1252);
 }
 
-TEST_P(VersionBlock, StringsNameTheProgram) {
-    struct Entry {
-        const char* name;
-        const char* value;
-    };
-    const Entry entries[] = {
+struct VersionEntry {
+    const char* name;
+    const char* value;
+};
+
+// What each executable's block says: the trace tool has its own, the
+// program's stand-in carries the program's.
+std::vector<VersionEntry> expected_strings(const std::string& carrier) {
+    if (stem(carrier) == "penrelay_trace")
+        return {
+            {"FileVersion", PROJECT_VERSION_TEXT ".0"},
+            {"ProductVersion", PROJECT_VERSION_TEXT ".0"},
+            {"ProductName", "Penrelay"},
+            {"InternalName", "penrelay-trace"},
+            {"FileDescription", "Penrelay trace tool"},
+            {"OriginalFilename", "penrelay-trace.exe"},
+            {"CompanyName", "The Penrelay developers"},
+            {"LegalCopyright", "Copyright (C) 2026 The Penrelay developers"},
+        };
+    return {
         {"FileVersion", "1.0.1.0"},
         {"ProductVersion", "1.0.0.0"},
         {"ProductName", "Penrelay"},
@@ -128,7 +146,10 @@ TEST_P(VersionBlock, StringsNameTheProgram) {
         {"CompanyName", "The Penrelay developers"},
         {"LegalCopyright", "Copyright (C) 2026 The Penrelay developers"},
     };
-    for (const Entry& e : entries) {
+}
+
+TEST_P(VersionBlock, StringsNameTheProgram) {
+    for (const VersionEntry& e : expected_strings(GetParam())) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(text(e.name).value_or("(none)"), e.value);
     }
@@ -141,7 +162,7 @@ TEST_P(VersionBlock, FileVersionIsTheBuildsVersion) {
     EXPECT_EQ(text("FileVersion").value_or(""), std::string(PROJECT_VERSION_TEXT) + ".0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, VersionBlock, ::testing::ValuesIn(carriers()), carrier_name);
+INSTANTIATE_TEST_SUITE_P(Carriers, VersionBlock, ::testing::ValuesIn(version_carriers()), carrier_name);
 
 // ---- the icon ----
 
