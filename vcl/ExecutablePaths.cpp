@@ -32,6 +32,8 @@ std::string user_folder() {
     return local.empty() ? local : local + "\\Penrelay\\";
 }
 
+std::string shared_defaults(const std::string& beside) { return beside; }
+
 #else
 
 // Where the user's configuration goes, as the XDG base directories have it:
@@ -53,6 +55,28 @@ std::string user_folder() {
     if (home.empty()) return home;
     if (!home.ends_with("/")) home += '/';
     return home + "penrelay/";
+}
+
+// The settings an administrator gives every user of an installed copy, as
+// the XDG base directories have it: penrelay/NAME in the first folder of
+// $XDG_CONFIG_DIRS (/etc/xdg when unset) that has one; relative entries are
+// to be ignored. Else the file beside the executable, the place that older
+// versions read and that is still honoured.
+std::string shared_defaults(const std::string& beside) {
+    std::string folders = environment("XDG_CONFIG_DIRS");
+    if (folders.empty()) folders = "/etc/xdg";
+    const std::string name = ExtractFileName(beside);
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (!folder.starts_with("/")) continue;
+        if (!folder.ends_with("/")) folder += '/';
+        const std::string candidate = folder + "penrelay/" + name;
+        if (GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+    }
+    return beside;
 }
 
 #endif
@@ -111,7 +135,8 @@ SettingsFiles settings_files(const std::string& executable) {
         return {beside, {}};
     }
     const std::string own = userFolder + ExtractFileName(beside);
+    const std::string defaults = shared_defaults(beside);
     say_settings("the per-user file " + own + ": the executable's folder " + folder + " is not writable (" + why +
-                 "); " + beside + " gives the defaults while " + own + " does not exist");
-    return {own, beside};
+                 "); " + defaults + " gives the defaults while " + own + " does not exist");
+    return {own, defaults};
 }

@@ -22,9 +22,11 @@ std::string settings_file_path(const std::string& executable);
 // (settings_file_path) wherever the user may write that folder, so that a
 // copy in a folder of the user's own keeps them there. Where the user may
 // not (an installed copy), a file of the same name in user_settings_folder(),
-// with the one beside the executable as its defaults: the rule that Windows
-// applies to older programs whose folder the user cannot write. Without a
-// folder for the user, the file beside the executable.
+// with shared defaults: the rule that Windows applies to older programs
+// whose folder the user cannot write. The defaults are the file beside the
+// executable; on Linux the first penrelay/NAME in $XDG_CONFIG_DIRS
+// (/etc/xdg/penrelay/penrelay.INI) comes before it. Without a folder for the
+// user, the file beside the executable.
 SettingsFiles settings_files(const std::string& executable);
 
 // The folder for this user's settings of the program: on Linux

@@ -103,6 +103,8 @@ TEST(Package, FieldsNameTheVersionTheArchitectureAndTheLibrariesUsed) {
     for (const char* library :
          {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6gui6 (>= ", "libxtst6", "libevdev2", "libasound2"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
+    // The About box's link opens through xdg-open.
+    EXPECT_EQ(fields.count("Recommends") ? fields.at("Recommends") : "(none)", "xdg-utils");
     EXPECT_EQ(fields.at("Description").substr(0, 12), "move the des");
 }
 

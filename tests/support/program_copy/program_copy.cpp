@@ -32,6 +32,8 @@ std::vector<std::string> desktop_session_environment(const std::string& display,
     std::vector<std::string> environment = {
         "DISPLAY=" + display,     "WAYLAND_DISPLAY",     "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR=" + runtimeFolder,
         "PENRELAY_POINTER=xtest", "QT_QPA_PLATFORM=xcb", "PENRELAY_DEBUG"};
+    // None of this machine's shared settings (/etc/xdg/penrelay/penrelay.INI).
+    environment.push_back("XDG_CONFIG_DIRS=" + runtimeFolder);
     // libxkbcommon-x11, under Qt's xcb platform, hands strndup a length beyond
     // the X server's reply, which ASan's strict string checks stop on. The
     // option matters only to a program built with ASan.

@@ -1,7 +1,8 @@
 // Which settings file the program reads and which it writes, and what the
 // written one holds afterwards, for a folder of the executable that the
 // user may write or not, with or without a per-user file from an earlier
-// run and a file shipped beside the executable.
+// run, a file shipped beside the executable and one shared by the
+// administrator in $XDG_CONFIG_DIRS.
 //
 // Each case runs in a child process, so that it can stand where a user
 // stands: as root in a folder mounted read-only (only a read-only file
@@ -35,7 +36,7 @@ enum class Folder {
     ReadOnlyMount,       // root, on a file system mounted read-only
     OtherUsersFolder,    // a folder of root's, for an unprivileged user
 };
-enum class Reads { Shipped, Own, Defaults };
+enum class Reads { Shipped, Own, Shared, Defaults };
 enum class Writes { Beside, Own };
 
 struct Case {
@@ -45,6 +46,7 @@ struct Case {
     bool shipped;  // a file beside the executable
     Reads reads;
     Writes writes;
+    bool shared = false;  // a file in $XDG_CONFIG_DIRS, penrelay/penrelay.INI
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -52,6 +54,7 @@ std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name;
 const std::string ShippedText =
     "; shipped with the program\r\n[config]\r\nPort=/dev/ttyShipped\r\nBaudRate=9600\r\n[extra]\r\nKeep=yes\r\n";
 const std::string OwnText = "[config]\r\nPort=/dev/ttyOwn\r\nScalingFactor=4\r\n";
+const std::string SharedText = "[config]\r\nPort=/dev/ttyShared\r\nBaudRate=19200\r\n";
 
 // What the program writes at exit, and each file's text afterwards.
 const std::vector<std::pair<std::string, std::string>> ExitValues = {
@@ -60,6 +63,7 @@ const std::string ShippedAfterExit =
     "; shipped with the program\r\n[config]\r\nPort=/dev/ttyNew\r\nBaudRate=57600\r\nScalingFactor=5\r\n"
     "[extra]\r\nKeep=yes\r\n";
 const std::string OwnAfterExit = "[config]\r\nPort=/dev/ttyNew\r\nScalingFactor=5\r\nBaudRate=57600\r\n";
+const std::string SharedAfterExit = "[config]\r\nPort=/dev/ttyNew\r\nBaudRate=57600\r\nScalingFactor=5\r\n";
 const std::string FreshAfterExit = "[config]\nPort=/dev/ttyNew\nBaudRate=57600\nScalingFactor=5\n";
 
 std::string read_if_there(const std::string& path) {
@@ -114,6 +118,8 @@ protected:
                 report = "skip=cannot drop root\n";
             if (report.empty()) {
                 ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+                // A relative entry is ignored, a folder without the file passed over.
+                ::setenv("XDG_CONFIG_DIRS", ("relative/xdg:" + top_.file("missing") + ":" + sharedDirs_).c_str(), 1);
                 report = body();
             }
             const bool written = ::write(pipeFds[1], report.data(), report.size()) == ssize_t(report.size());
@@ -146,6 +152,10 @@ protected:
             break;
         }
         if (c.shipped) write_text_file(beside_, ShippedText);
+        if (c.shared) {
+            fs::create_directories(sharedDirs_ + "/penrelay");
+            write_text_file(shared_, SharedText);
+        }
         if (c.ownFile) {
             fs::create_directories(userFolder_);
             write_text_file(own_, OwnText);
@@ -166,6 +176,8 @@ protected:
     const std::string configHome_ = home_ + "/.config";
     const std::string userFolder_ = configHome_ + "/penrelay";
     const std::string own_ = userFolder_ + "/penrelay.INI";
+    const std::string sharedDirs_ = top_.file("xdg");
+    const std::string shared_ = sharedDirs_ + "/penrelay/penrelay.INI";
 };
 
 TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
@@ -190,23 +202,26 @@ TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
 
     const std::string read = c.reads == Reads::Own       ? "/dev/ttyOwn"
                              : c.reads == Reads::Shipped ? "/dev/ttyShipped"
+                             : c.reads == Reads::Shared  ? "/dev/ttyShared"
                                                          : "COM1";
     EXPECT_EQ(report.at("port"), read);
     EXPECT_EQ(report.count("error"), 0u) << report.at("error");
 
     const bool besideWritten = c.writes == Writes::Beside;
     EXPECT_EQ(report.at("file"), besideWritten ? beside_ : own_);
-    EXPECT_EQ(report.at("defaults"), besideWritten ? "" : beside_);
+    EXPECT_EQ(report.at("defaults"), besideWritten ? "" : c.shared ? shared_ : beside_);
     const std::string& written = besideWritten ? beside_ : own_;
     const std::string& other = besideWritten ? own_ : beside_;
     const bool otherThere = besideWritten ? c.ownFile : c.shipped;
     const std::string expected = besideWritten ? (c.shipped ? ShippedAfterExit : FreshAfterExit)
                                                : (c.ownFile   ? OwnAfterExit
+                                                  : c.shared  ? SharedAfterExit
                                                   : c.shipped ? ShippedAfterExit
                                                               : FreshAfterExit);
     EXPECT_EQ(read_if_there(written), expected);
     EXPECT_EQ(read_if_there(other), otherThere ? (besideWritten ? OwnText : ShippedText) : "<none>")
         << "the file not written changed";
+    EXPECT_EQ(read_if_there(shared_), c.shared ? SharedText : "<none>") << "the shared file changed";
 
     if (!besideWritten) {
         // Folders made for the settings are the user's alone.
@@ -242,7 +257,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OtherUsersFolder_Shipped", Folder::OtherUsersFolder, false, true, Reads::Shipped, Writes::Own},
         Case{"OtherUsersFolder_Nothing", Folder::OtherUsersFolder, false, false, Reads::Defaults, Writes::Own},
         Case{"OtherUsersFolder_OwnAndShipped", Folder::OtherUsersFolder, true, true, Reads::Own, Writes::Own},
-        Case{"OtherUsersFolder_OwnOnly", Folder::OtherUsersFolder, true, false, Reads::Own, Writes::Own}),
+        Case{"OtherUsersFolder_OwnOnly", Folder::OtherUsersFolder, true, false, Reads::Own, Writes::Own},
+        // Defaults shared in $XDG_CONFIG_DIRS come before the file beside an
+        // installed copy, and after the user's own; a copy in a folder of the
+        // user's own does not look at them.
+        Case{"OtherUsersFolder_SharedAndShipped", Folder::OtherUsersFolder, false, true, Reads::Shared, Writes::Own,
+             true},
+        Case{"OtherUsersFolder_SharedOnly", Folder::OtherUsersFolder, false, false, Reads::Shared, Writes::Own, true},
+        Case{"OtherUsersFolder_OwnAndShared", Folder::OtherUsersFolder, true, false, Reads::Own, Writes::Own, true},
+        Case{"ReadOnlyMount_SharedAndShipped", Folder::ReadOnlyMount, false, true, Reads::Shared, Writes::Own, true},
+        Case{"Writable_SharedAndShipped", Folder::Writable, false, true, Reads::Shipped, Writes::Beside, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails all the same names the file it tried.
@@ -255,6 +279,7 @@ TEST(SettingsRuleFailure, UnwritableUserFolderNamesThePerUserFile) {
     const int status = run_in_child([&] {
         if (mount_read_only(bin) != "" || mount_read_only(configHome) != "") return 77;
         ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", top.file("xdg").c_str(), 1);
         TIniFile ini(settings_files(bin + "/penrelay"));
         try {
             ini.WriteString("config", "Port", "COM2");
