@@ -5,7 +5,10 @@ GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
-CTEST      = ctest --output-on-failure --timeout 600 -j $(JOBS)
+# Every test has a label and a time limit of its own (cmake/TestGroups.cmake);
+# LIMITS fails a tree where one lacks them.
+CTEST      = ctest --output-on-failure -j $(JOBS)
+LIMITS     = bash tests/static/test_limits/check_test_limits.sh
 SUPP       = $(CURDIR)/tests/sanitizers
 comma     := ,
 
@@ -41,10 +44,12 @@ test-plain:
 
 test-asan: deps
 	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=address$(comma)undefined)
+	$(LIMITS) $(BUILD)-asan
 	$(CTEST) --test-dir $(BUILD)-asan
 
 test-tsan: deps
 	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
+	$(LIMITS) $(BUILD)-tsan
 	$(CTEST) --test-dir $(BUILD)-tsan
 
 # The decoder under libFuzzer for a bounded time (FUZZ_SECONDS), starting from

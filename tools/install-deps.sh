@@ -19,6 +19,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
+  jq                  # reads ctest's list of tests (every test's label and limit)
   x11-apps            # xwd, for the screenshots of the main window
   # the Debian package and its checks (make deb)
   dpkg-dev fakeroot lintian appstream mandoc man-db file

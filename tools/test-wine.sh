@@ -69,7 +69,8 @@ else
 fi
 
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" || status=$?
+bash tests/static/test_limits/check_test_limits.sh "$build" || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 # The wineserver would linger for a while after the last test; end it now.
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 exit $status

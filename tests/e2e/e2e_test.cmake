@@ -15,8 +15,6 @@ function(penrelay_e2e_test name)
   target_compile_definitions(e2e_${name}_tests PRIVATE PENRELAY_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(e2e_${name}_tests penrelay)
   # Each test runs as its own process with its own Xvfb, runtime folder and
-  # pty, so they may run in parallel. The timeout is a backstop for a hung
-  # program under a sanitizer on a loaded machine, not a measure.
-  gtest_discover_tests(e2e_${name}_tests TEST_PREFIX "e2e.${name}." DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  # pty, so they may run in parallel.
+  penrelay_discover_tests(e2e_${name}_tests TEST_PREFIX "e2e.${name}.")
 endfunction()
