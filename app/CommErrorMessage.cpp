@@ -1,5 +1,7 @@
 #include "app/CommErrorMessage.h"
 
+#include "serial/BackgroundCommThread.h"
+
 namespace {
 
 const char* failure_in_words(std::uint8_t kind) {
@@ -36,4 +38,9 @@ std::optional<std::string> comm_error_message_of(const std::exception_ptr& error
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::string lost_port_message(const TReadingLoss& loss) {
+    const std::string reason = loss.Reason.empty() ? comm_error_message(loss.Error) : loss.Reason;
+    return "Lost the comm port " + loss.Port + ": " + reason + ". Reading resumes when it is back.";
 }

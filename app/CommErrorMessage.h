@@ -14,3 +14,9 @@ std::string comm_error_message(const ECommError& error);
 // The same for an ECommError; nullopt for any other error. An
 // ErrorMessageSource of the event dispatch.
 std::optional<std::string> comm_error_message_of(const std::exception_ptr& error);
+
+struct TReadingLoss;
+
+// "Lost the comm port <port>: <the system's reason>. Reading resumes when it
+// is back."
+std::string lost_port_message(const TReadingLoss& loss);

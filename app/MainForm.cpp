@@ -2,6 +2,7 @@
 
 #include "app/CommErrorMessage.h"
 #include "app/MainFormLayout.h"
+#include "app/ReadingRecovery.h"
 #include "dialogs/DlgAbout.h"
 #include "dialogs/commsettings.h"
 #include "serial/BackgroundCommThread.h"
@@ -55,16 +56,20 @@ TMainForm::TMainForm(TComponent* owner)
     // ScrollBarSpeedChange only if that moves it off 1.
     ScrollBarSpeed->Position = StrToInt(ScaleText);
 
-    Reader = std::make_unique<TBackgroundCommThread>(*this, [](const std::string& text) { ShowMessage(text); });
+    Reader = std::make_unique<TBackgroundCommThread>(
+        *this, [](const std::string& text) { ShowMessage(text); },
+        [this](const TReadingLoss& loss) { run_event_handler([this, &loss] { Recovery->Lost(loss); }); });
+    Recovery = std::make_unique<TReadingRecovery>(this, *Reader);
     // The port is still closed: this only stores rate and name. A rate that
     // is no number fails here, before anything was opened.
     Reader->Reconfigure(static_cast<std::uint32_t>(StrToInt(BaudText)), PortText);
     // Last, with everything set: from here on the reader's thread may run
-    // the decoder.
-    Reader->StartReading();
+    // the decoder. A port that does not open is tried again.
+    Recovery->Start([this] { Reader->StartReading(); });
 }
 
 TMainForm::~TMainForm() {
+    Recovery.reset();
     if (!Reader->Paused()) {
         Reader->Terminate();
         Reader->WaitFor();
@@ -106,16 +111,16 @@ void TMainForm::Settings1Click(TObject*) {
     dialog->ShowBaud(static_cast<std::int32_t>(Reader->CommPort.GetBaud()));
     if (dialog->ShowModal() != mrOk) return;
 
-    const bool wasReading = Reader->CommPort.IsOpen();
     const std::int32_t baud = dialog->ChosenBaud();
     const std::string port = dialog->ChosenPort();
     Reader->Reconfigure(static_cast<std::uint32_t>(baud), port);
     BaudText = IntToStr(baud);
     PortText = port;
-    // Reconfigure has reopened the port already; this sends the device its
-    // wake-up byte once more (or reports a failed open once more). A choice
-    // made while stopped waits for the next start of the program.
-    if (wasReading) Reader->StartReading();
+    // A port that was open Reconfigure has reopened already: this sends the
+    // device its wake-up byte once more (or reports a failed open once
+    // more). One that was closed (a failed start, a device gone) opens now.
+    // Either way the tries go on while it does not.
+    Recovery->Start([this] { Reader->StartReading(); });
 }
 
 void TMainForm::About1Click(TObject*) {
@@ -128,6 +133,7 @@ void TMainForm::ButtonLoopClick(TObject*) {}
 void TMainForm::ButtonClearClick(TObject*) { Memo1->Lines.Clear(); }
 
 void TMainForm::Button1Click(TObject*) {
+    Recovery->Stop();
     Reader->StopReading();
     Reader->Pause();
     MainForm->Close();

@@ -22,6 +22,7 @@
 #include "vcl/StdCtrls.h"
 
 class TBackgroundCommThread;
+class TReadingRecovery;
 
 class TMainForm : public TForm, public TPointerDecoder, private TTraceSink {
 public:
@@ -72,6 +73,8 @@ private:
 public:
     std::unique_ptr<TIniFile> IniFile;
     std::unique_ptr<TBackgroundCommThread> Reader;
+    // Brings reading back after a loss or a failed start.
+    std::unique_ptr<TReadingRecovery> Recovery;
     std::string PortText;
     std::string BaudText;
     std::string ScaleText;

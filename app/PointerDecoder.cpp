@@ -122,10 +122,22 @@ void TPointerDecoder::EmitPointerEvent() {
     write_trace_line(TraceText, flags, static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy));
     if (TraceSink != nullptr) TraceSink->PostTraceLine(TraceText);
 
-    Inject(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);
+    DWORD injected = flags;
+    if (!HeldLeft) injected &= ~MOUSEEVENTF_LEFTUP;
+    if (!HeldRight) injected &= ~MOUSEEVENTF_RIGHTUP;
+    if ((injected & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP)) != 0) HeldLeft = LeftDown;
+    if ((injected & (MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP)) != 0) HeldRight = RightDown;
+    Inject(injected, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);
 
     PrevDeltaX = DeltaX;
     PrevDeltaY = DeltaY;
     PrevLeft = LeftDown;
     PrevRight = RightDown;
+}
+
+void TPointerDecoder::ReadingStopped() {
+    const DWORD flags = (HeldLeft ? MOUSEEVENTF_LEFTUP : 0) | (HeldRight ? MOUSEEVENTF_RIGHTUP : 0);
+    HeldLeft = false;
+    HeldRight = false;
+    if (flags != 0) Inject(flags, 0, 0, 0, 0);
 }

@@ -37,6 +37,12 @@ public:
     void AppendBytes(const std::uint8_t* data, std::uint32_t count) override;
     // Decodes every unread byte; one pointer event per completed packet.
     void DecodeBytes() override;
+    // Lets go of every button that an event pressed and none has released:
+    // a pen held down when the device goes away must not leave the desktop's
+    // button down. The decoder block is left alone, so a pen still down when
+    // reading resumes gives no new press until it is lifted; the release
+    // that lifting reports is not injected a second time.
+    void ReadingStopped() override;
 
     // Where events and trace lines go. The defaults are the system's pointer
     // and no trace; tests and tools put their own in.
@@ -70,6 +76,10 @@ public:
 private:
     MouseEventFn Inject;
     TTraceSink* TraceSink;
+    // What the injected events hold down now, which a stop of reading may
+    // make differ from PrevLeft and PrevRight.
+    bool HeldLeft = false;
+    bool HeldRight = false;
 };
 
 // Exactly the 32-bit two's-complement product, also where the factor from the

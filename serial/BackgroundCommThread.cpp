@@ -1,5 +1,7 @@
 #include "serial/BackgroundCommThread.h"
 
+#include "platform/system_error_text.h"
+
 #include <vector>
 
 namespace {
@@ -9,25 +11,34 @@ constexpr std::uint32_t ReaderBaud = 115200;
 
 }  // namespace
 
-TBackgroundCommThread::TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage)
-    : Decoder(decoder), ShowMessage(std::move(showMessage)) {
+TBackgroundCommThread::TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage,
+                                             std::function<void(const TReadingLoss&)> onLost)
+    : Decoder(decoder), ShowMessage(std::move(showMessage)), OnLost(std::move(onLost)) {
     CommPort.SetPortName("COM1");
     CommPort.SetBaud(ReaderBaud);
     SetPriority(THREAD_PRIORITY_HIGHEST);
 }
 
 TBackgroundCommThread::~TBackgroundCommThread() {
-    // The thread uses CommPort and the decoder: it ends before they go.
+    // The thread uses CommPort and the decoder: it ends before they go, and
+    // the news of a loss must not reach a reader that is gone.
     Terminate();
     WaitFor();
+    RemoveQueuedEvents(this);
+}
+
+void TBackgroundCommThread::Begin() {
+    // A thread that ended by a loss is replaced: its news is old.
+    if (Finished()) Loss.reset();
+    CommPort.Open();
+    Start();
+    CommPort.WriteText("\r");
 }
 
 void TBackgroundCommThread::StartReading() {
     try {
         LastStartFailure.reset();
-        CommPort.Open();
-        Start();
-        CommPort.WriteText("\r");
+        Begin();
     } catch (const ECommError& error) {
         LastStartFailure = error;
         if (ShowMessage) {
@@ -37,8 +48,25 @@ void TBackgroundCommThread::StartReading() {
     }
 }
 
+bool TBackgroundCommThread::TryStartReading() {
+    try {
+        Begin();
+        return true;
+    } catch (const ECommError&) {
+    }
+    try {
+        StopReading();
+    } catch (const ECommError&) {
+        // A device that refuses to be closed is tried again all the same.
+    }
+    return false;
+}
+
 void TBackgroundCommThread::StopReading() {
     Pause();
+    // Paused or ended now: the thread touches neither the decoder nor Loss.
+    Loss.reset();
+    Decoder.ReadingStopped();
     CommPort.Close();
 }
 
@@ -51,6 +79,19 @@ void TBackgroundCommThread::Reconfigure(std::uint32_t baud, const std::string& n
 }
 
 void TBackgroundCommThread::Execute() {
+    try {
+        Poll();
+    } catch (const ECommError& error) {
+        // The system's words first: they are those of the call that failed.
+        Loss = TReadingLoss{CommPort.GetPortName(), error, last_error_text()};
+        Decoder.ReadingStopped();
+        Queue(this, [this] { TakeLoss(); });
+        throw;
+    }
+    Decoder.ReadingStopped();
+}
+
+void TBackgroundCommThread::Poll() {
     while (!Terminated()) {
         if (PauseIfRequested()) continue;
         const std::uint32_t waiting = CommPort.InQueueCount();
@@ -66,4 +107,16 @@ void TBackgroundCommThread::Execute() {
         }
         Sleep(PollInterval);
     }
+}
+
+// The owner's thread. A start or a stop since the loss has dealt with it.
+void TBackgroundCommThread::TakeLoss() {
+    if (!Finished() || !Loss) return;
+    const TReadingLoss loss = std::move(*Loss);
+    try {
+        StopReading();
+    } catch (const ECommError&) {
+        // The device is gone; a refused close leaves nothing to be done.
+    }
+    if (OnLost) OnLost(loss);
 }

@@ -8,8 +8,11 @@
 //
 // All members are called on the owner's thread (the main window's); the
 // thread itself only polls and reads the port and feeds the decoder. An
-// error while polling ends the thread and leaves the port open; the next
-// StartReading or Reconfigure brings a new thread up.
+// error while polling (the device gone) ends the thread: the decoder lets
+// go of its buttons at once, and the owner's thread, when it next takes the
+// work queued for it, closes the port and is told of the loss. The reader
+// never waits for the owner's thread. TryStartReading or StartReading
+// brings a new thread up.
 #pragma once
 
 #include "serial/ByteSink.h"
@@ -21,18 +24,34 @@
 #include <optional>
 #include <string>
 
+// Reading that stopped by itself: the port it read, the error, and the
+// system's words for the cause.
+struct TReadingLoss {
+    std::string Port;
+    ECommError Error;
+    std::string Reason;
+};
+
 class TBackgroundCommThread : public TThread {
 public:
     // showMessage tells the user of a failed start and returns once the user
-    // has seen it (a modal message box in the program).
-    TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage);
+    // has seen it (a modal message box in the program). onLost is told, on
+    // the owner's thread and with the port closed by then, when an error
+    // ended the reading.
+    TBackgroundCommThread(TByteSink& decoder, std::function<void(const std::string&)> showMessage,
+                          std::function<void(const TReadingLoss&)> onLost = {});
     ~TBackgroundCommThread() override;
 
     void StartReading();
+    // StartReading without telling anyone: true when the port opened and
+    // took its carriage return. A try that fails (the wake-up write among
+    // it) leaves the reader paused and the port closed.
+    bool TryStartReading();
     // Why the last StartReading failed; nothing once a start succeeded.
     const std::optional<ECommError>& StartFailure() const { return LastStartFailure; }
-    // Returns once the poll under way has decoded its bytes; then closes the
-    // port. CloseFailed passes to the caller.
+    // Returns once the poll under way has decoded its bytes; then lets go of
+    // the decoder's buttons and closes the port. A loss not yet taken is
+    // dropped: the stop stands for it. CloseFailed passes to the caller.
     void StopReading();
     // Stops reading, sets rate and name, and starts again if the port was
     // open. Errors of StopReading pass to the caller.
@@ -46,7 +65,15 @@ protected:
     void Execute() override;
 
 private:
+    void Begin();
+    void Poll();
+    void TakeLoss();
+
     TByteSink& Decoder;
     std::function<void(const std::string&)> ShowMessage;
+    std::function<void(const TReadingLoss&)> OnLost;
     std::optional<ECommError> LastStartFailure;
+    // Written by the thread as its last work, read by the owner's thread
+    // only once the thread has ended.
+    std::optional<TReadingLoss> Loss;
 };

@@ -1,6 +1,9 @@
 // A device that goes away (the pty's master closed, as when an adapter is
-// pulled out) ends the reader's thread and nothing else: the window stays,
-// and the program still ends the normal way with its settings written.
+// pulled out) and comes back at the same path (a symbolic link pointed at a
+// new pty, as udev's by-id links are): the button it held is let go at
+// once, the user is told once, and reading resumes by itself, whether the
+// box is still up or not. A program started before its device exists
+// starts reading once it is there. The program still ends the normal way.
 #include "e2e_test.h"
 
 #include "tools/sim/mouse_packet.h"
@@ -10,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
-#include <string>
 #include <thread>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,7 +55,62 @@ pid_t reader_thread_of(pid_t pid) {
     return ::testing::AssertionSuccess();
 }
 
-using DeviceGoneTest = PenrelayTest;
+class DeviceGoneTest : public PenrelayTest {
+protected:
+    // The port the settings name: a link in the program's folder.
+    std::string link_path() { return (std::filesystem::path(session().program_path()).parent_path() / "pen").string(); }
+    void point_link_at(const std::string& device) {
+        std::filesystem::remove(link_path());
+        std::filesystem::create_symlink(device, link_path());
+    }
+
+    ChildProcess& start_on_link() {
+        session().write_settings(config_file_text(link_path(), "115200", "2"));
+        return session().start();
+    }
+
+    // The device's wake-up byte, then our hold on its slave let go.
+    static ::testing::AssertionResult woken(PtyPair& device) {
+        const Bytes got = device.Read(1, 60s);
+        if (got != Bytes{0x0D}) return ::testing::AssertionFailure() << "no carriage return reached the device";
+        device.ReleaseSlave();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A packet on `device` moves the pointer by the factor 2.
+    ::testing::AssertionResult reads_from(PtyPair& device) {
+        PointerProbe pointer(display());
+        pointer.warp(300, 800);
+        device.Write(encode_mouse_packets(std::vector<MousePacket>{{3, -1}}));
+        return pointer.reaches({306, 798, 0});
+    }
+
+    std::vector<XWindowInfo> of_type(const char* type) {
+        std::vector<XWindowInfo> found;
+        for (const XWindowInfo& w : session().windows_titled())
+            if (w.type == type) found.push_back(w);
+        return found;
+    }
+    std::vector<XWindowInfo> boxes() { return of_type(MessageBoxType); }
+    std::vector<XWindowInfo> main_windows() { return of_type(MainWindowType); }
+
+    ::testing::AssertionResult boxes_gone() {
+        const auto deadline = Clock::now() + 30s;
+        while (!boxes().empty()) {
+            if (Clock::now() > deadline) return ::testing::AssertionFailure() << "the box stays";
+            std::this_thread::sleep_for(10ms);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult ends_on_sigterm(ChildProcess& program) {
+        program.signal(SIGTERM);
+        const auto ended = program.wait_exit(20s);
+        if (!ended) return ::testing::AssertionFailure() << "the program still runs after SIGTERM";
+        if (!(*ended == ChildExit{0, 0})) return ::testing::AssertionFailure() << describe(*ended);
+        return ::testing::AssertionSuccess();
+    }
+};
 
 TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram) {
     XWindowInfo window;
@@ -69,7 +127,9 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
     session().device().CloseMaster();
     ASSERT_TRUE(thread_ends(program.pid(), reader));
     EXPECT_TRUE(program.running());
-    EXPECT_EQ(session().windows_titled().size(), 1u);
+    XWindowInfo box;
+    EXPECT_TRUE(session().window_shown(program, box, MessageBoxType)) << "the loss was not told";
+    EXPECT_EQ(main_windows().size(), 1u);
 
     program.signal(SIGTERM);
     const auto ended = program.wait_exit(20s);
@@ -78,6 +138,64 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
     EXPECT_EQ(config_values(session().read_settings().value_or("")),
               (std::map<std::string, std::string>{
                   {"Port", session().device().SlavePath()}, {"BaudRate", "115200"}, {"ScalingFactor", "3"}}));
+}
+
+enum class BoxWhenBack { ClosedFirst, StillOpen };
+
+class DeviceComesBack : public DeviceGoneTest, public ::testing::WithParamInterface<BoxWhenBack> {};
+
+TEST_P(DeviceComesBack, HeldButtonLetGoToldOnceAndReadingResumes) {
+    point_link_at(session().device().SlavePath());
+    ChildProcess& program = start_on_link();
+    ASSERT_TRUE(woken(session().device()));
+    XWindowInfo window;
+    ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
+
+    PointerProbe pointer(display());
+    pointer.warp(300, 800);
+    session().device().Write(encode_mouse_packets(std::vector<MousePacket>{{1, 1, true}}));
+    ASSERT_TRUE(pointer.reaches({302, 802, LeftButtonHeld}));
+
+    session().device().CloseMaster();
+    EXPECT_TRUE(pointer.reaches({302, 802, 0})) << "the button stays down";
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
+    EXPECT_EQ(boxes().size(), 1u);
+    if (GetParam() == BoxWhenBack::ClosedFirst) {
+        ASSERT_TRUE(press_key_in_window(box.id, "Return"));
+        ASSERT_TRUE(boxes_gone());
+    }
+
+    PtyPair again;
+    point_link_at(again.SlavePath());
+    ASSERT_TRUE(woken(again)) << "reading did not resume";
+    EXPECT_TRUE(reads_from(again));
+    EXPECT_EQ(boxes().size(), GetParam() == BoxWhenBack::StillOpen ? 1u : 0u) << "a box per try";
+
+    ASSERT_TRUE(ends_on_sigterm(program));
+    EXPECT_EQ(
+        config_values(session().read_settings().value_or("")),
+        (std::map<std::string, std::string>{{"Port", link_path()}, {"BaudRate", "115200"}, {"ScalingFactor", "2"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, DeviceComesBack, ::testing::Values(BoxWhenBack::ClosedFirst, BoxWhenBack::StillOpen),
+                         [](const auto& info) {
+                             return info.param == BoxWhenBack::ClosedFirst ? "box_closed_first" : "box_still_open";
+                         });
+
+// Started at login before the adapter is plugged in: the start-up box says
+// the port failed, and once the device is there reading starts by itself.
+TEST_F(DeviceGoneTest, AStartBeforeTheDeviceExistsReadsOnceItIsThere) {
+    ChildProcess& program = start_on_link();
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
+    EXPECT_EQ(boxes().size(), 1u);
+
+    point_link_at(session().device().SlavePath());
+    ASSERT_TRUE(woken(session().device())) << "reading did not start";
+    EXPECT_TRUE(reads_from(session().device()));
+    EXPECT_EQ(boxes().size(), 1u) << "a box per try";
+    ASSERT_TRUE(ends_on_sigterm(program));
 }
 
 }  // namespace

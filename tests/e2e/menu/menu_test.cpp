@@ -154,6 +154,46 @@ TEST_F(MenuTest, ACloseRequestDuringTheFailedOpenMessagesEndsTheProgram) {
         << session().output();
 }
 
+// After a failed start (a wrong first port), OK in Port Settings opens the
+// chosen port at once: a port that works gets its one carriage return and
+// moves the pointer; one that fails is reported once.
+class OkAfterAFailedStart : public MenuTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OkAfterAFailedStart, OpensTheChosenPortAtOnce) {
+    const bool works = GetParam();
+    session().add_environment("PENRELAY_COM4=/dev/penrelay-test-no-such-device");
+    session().add_environment("PENRELAY_COM5=/dev/penrelay-test-no-such-device");
+    ASSERT_TRUE(ends_on_sigterm());
+    session().write_settings(config_file_text("COM4", "115200", "3"));
+    program = &session().start();
+    XWindowInfo box;
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed start was not said";
+    ASSERT_TRUE(press_key_in_window(box.id, "Return"));
+    ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
+
+    ASSERT_TRUE(choose(MenuItem::Settings));
+    XWindowInfo dialog;
+    ASSERT_TRUE(session().window_shown(*program, dialog, MessageBoxType, SettingsTitle));
+    // From COM4 one entry up (COM3) or down (COM5).
+    ASSERT_TRUE(press_key_in_window(dialog.id, works ? "Up" : "Down"));
+    MapWatch maps(display());
+    ASSERT_TRUE(press_key_in_window(dialog.id, "Return"));
+    if (works) {
+        EXPECT_EQ(otherDevice.Read(1, 30s), Bytes{0x0D});
+        otherDevice.ReleaseSlave();
+        EXPECT_TRUE(reads_from(otherDevice));
+        EXPECT_TRUE(otherDevice.ReadFor(200ms).empty()) << "woken twice";
+    } else {
+        ASSERT_NE(maps.next_mapped(ProgramTitle, MessageBoxType, 30s), 0u) << "the failed open was not said";
+        EXPECT_EQ(maps.next_mapped(ProgramTitle, MessageBoxType, 1500ms), 0u) << "said more than once";
+    }
+    ASSERT_TRUE(ends_on_sigterm());
+    EXPECT_EQ(stored()["Port"], works ? "COM3" : "COM5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, OkAfterAFailedStart, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "port_that_works" : "port_that_fails"; });
+
 TEST_F(MenuTest, AboutShowsItsBoxAndEnterClosesIt) {
     ASSERT_TRUE(choose(MenuItem::About));
     XWindowInfo about;

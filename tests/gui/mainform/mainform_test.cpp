@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/MainForm.h"
+#include "app/ReadingRecovery.h"
 #include "form_inspection.h"
 #include "modal_driver.h"
 #include "pty_pair.h"
@@ -115,7 +116,8 @@ private slots:
     void cancelChangesNothing();
     void okWhileReadingRestartsOnTheChosenPort();
     void okWhileReadingWithAPortThatCannotOpen();
-    void okWhileStoppedOnlyStoresTheChoice();
+    void okWhileStoppedOpensTheChosenPort_data();
+    void okWhileStoppedOpensTheChosenPort();
     void okKeepsAPortAndRateTheListsDoNotHold_data();
     void okKeepsAPortAndRateTheListsDoNotHold();
     void aboutDialogOpensAndCloses();
@@ -535,32 +537,54 @@ void MainFormTest::okWhileReadingWithAPortThatCannotOpen() {
     QCOMPARE(Setting("BaudRate"), std::string("115200"));
 }
 
-// Stopped (the port failed at start-up), OK stores the choice for the next
-// start: no port is opened and nothing is said.
-void MainFormTest::okWhileStoppedOnlyStoresTheChoice() {
+// Stopped (the port failed at start-up), OK opens the chosen port at once:
+// a port that opens gets its one carriage return and reading starts; one
+// that fails is reported once, and is tried again from then on.
+void MainFormTest::okWhileStoppedOpensTheChosenPort_data() {
+    QTest::addColumn<int>("portPick");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a port that opens") << 2 << true;         // COM3: the other pty
+    QTest::newRow("a port that cannot open") << 3 << false;  // COM4: no device
+}
+
+void MainFormTest::okWhileStoppedOpensTheChosenPort() {
+    QFETCH(int, portPick);
+    QFETCH(bool, opens);
+    qputenv("PENRELAY_COM4", QByteArray::fromStdString(missing_port_name()));
     WriteConfig(QString::fromStdString(missing_port_name()), "57600", "1");
     Start();
     QCOMPARE(Boxes, QList<ShownBox>({message(kInUse)}));
+    QVERIFY(MainForm->Recovery->Trying());
 
-    when_modal_shown([](QWidget* dialog) {
+    when_modal_shown([portPick](QWidget* dialog) {
         // The stored device path, in an entry of its own.
         QCOMPARE(box_of(dialog, "PortBox")->currentText(), QString::fromStdString(missing_port_name()));
-        box_of(dialog, "PortBox")->setCurrentIndex(2);  // COM3
+        box_of(dialog, "PortBox")->setCurrentIndex(portPick);
         box_of(dialog, "BaudBox")->setCurrentIndex(0);  // 1200
         click(dialog, "BitBtn1");
     });
     menu_item("Settings1")->trigger();
     QVERIFY(!modal_left_open());
 
-    QCOMPARE(Boxes.size(), 1);
-    QVERIFY(!MainForm->Reader->CommPort.IsOpen());
-    QVERIFY(MainForm->Reader->Paused());
-    QCOMPARE(MainForm->Reader->CommPort.GetPortName(), std::string("COM3"));
+    const std::string port = portPick == 2 ? "COM3" : "COM4";
+    QCOMPARE(MainForm->Reader->CommPort.GetPortName(), port);
     QCOMPARE(MainForm->Reader->CommPort.GetBaud(), 1200u);
-    QVERIFY(!OtherDevice->SlaveHeld());
-    QVERIFY(OtherDevice->ReadFor(std::chrono::milliseconds(200)).empty());
+    QCOMPARE(MainForm->Reader->CommPort.IsOpen(), opens);
+    QCOMPARE(MainForm->Recovery->Trying(), !opens);
+    if (opens) {
+        QCOMPARE(Boxes.size(), 1);
+        QCOMPARE(OtherDevice->Read(1), as_bytes("\r"));
+        QVERIFY(OtherDevice->ReadFor(std::chrono::milliseconds(200)).empty());
+        QCOMPARE(OtherDevice->LineRate(), 1200u);
+        OtherDevice->Write(move_right(5));
+        QTRY_COMPARE_WITH_TIMEOUT(memo_lines().size(), 6, kDeadlineMs);
+        QCOMPARE(memo_lines().last(), move_right_line(5));
+    } else {
+        QCOMPARE(Boxes, QList<ShownBox>({message(kInUse), message(kInUse)}));
+        QVERIFY(MainForm->Reader->Paused());
+    }
     Finish();
-    QCOMPARE(Setting("Port"), std::string("COM3"));
+    QCOMPARE(Setting("Port"), port);
     QCOMPARE(Setting("BaudRate"), std::string("1200"));
 }
 

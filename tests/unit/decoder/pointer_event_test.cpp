@@ -133,4 +133,66 @@ TEST(Events, StateCarriesOverBetweenChunks) {
     EXPECT_EQ(d.events[1].flags, LUP);
 }
 
+// A stop of reading lets go of what the events hold down, and of nothing
+// else. The decoder's own state stays: a pen still down when reading goes
+// on presses nothing anew, and lifting it releases nothing a second time;
+// the trace still says what the device reported.
+struct StopCase {
+    const char* name;
+    std::vector<Packet> before;
+    std::vector<RecordedEvent> letGo;  // what the stop injects
+    std::vector<Packet> after;
+    std::vector<RecordedEvent> afterEvents;
+    std::vector<std::string> afterTraces;
+};
+
+std::ostream& operator<<(std::ostream& os, const StopCase& c) { return os << c.name; }
+
+class ReadingStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ReadingStops, LetGoOfHeldButtonsOnly) {
+    const StopCase& c = GetParam();
+    RecordingDecoder d;
+    d.ScaleFactor = 1;
+    for (const Packet& p : c.before) d.Feed(p);
+    d.events.clear();
+    d.traces.clear();
+    d.ReadingStopped();
+    EXPECT_EQ(d.events, c.letGo);
+    EXPECT_TRUE(d.traces.empty());
+    d.ReadingStopped();
+    EXPECT_EQ(d.events, c.letGo) << "a second stop let go again";
+    d.events.clear();
+    for (const Packet& p : c.after) d.Feed(p);
+    EXPECT_EQ(d.events, c.afterEvents);
+    EXPECT_EQ(d.traces, c.afterTraces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, ReadingStops,
+                         ::testing::Values(StopCase{"nothing_held",
+                                                    {{0x40, 0x01, 0x00}},
+                                                    {},
+                                                    {{0x60, 0x00, 0x00}},
+                                                    {{MOVE | LDOWN, 0, 0, 0, 0}},
+                                                    {"03,00,00"}},
+                                           StopCase{"left_held_then_lifted",
+                                                    {{0x60, 0x00, 0x00}},
+                                                    {{LUP, 0, 0, 0, 0}},
+                                                    {{0x60, 0x01, 0x00}, {0x40, 0x00, 0x00}, {0x60, 0x00, 0x00}},
+                                                    {{MOVE, 1, 0, 0, 0}, {MOVE, 0, 0, 0, 0}, {LDOWN, 0, 0, 0, 0}},
+                                                    {"01,01,00", "05,00,00", "02,00,00"}},
+                                           StopCase{"both_held",
+                                                    {{0x70, 0x00, 0x00}},
+                                                    {{LUP | RUP, 0, 0, 0, 0}},
+                                                    {{0x40, 0x00, 0x00}},
+                                                    {{0, 0, 0, 0, 0}},
+                                                    {"14,00,00"}},
+                                           StopCase{"right_held_left_released",
+                                                    {{0x70, 0x00, 0x00}, {0x50, 0x00, 0x00}},
+                                                    {{RUP, 0, 0, 0, 0}},
+                                                    {{0x70, 0x00, 0x00}},
+                                                    {{LDOWN, 0, 0, 0, 0}},
+                                                    {"02,00,00"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -2,6 +2,7 @@
 // device go away (the master closed).
 #include "reader_support.h"
 
+#include <memory>
 #include <termios.h>
 
 namespace {
@@ -75,6 +76,122 @@ TEST(ReaderLifetime, DestroyingAReaderWhoseThreadEndedReturns) {
     reader.StartReading();
     pty.CloseMaster();
     ASSERT_TRUE(reader.WaitFor(10s));
+}
+
+// Every way reading stops lets go of a button the device held down: the
+// device gone (on the reader's own thread, before anyone hears of it), a
+// stop, a reconfiguration and the end of the reader.
+enum class StopWay { DeviceGone, StopReading, Reconfigure, Destruction };
+
+class ReaderStops : public ::testing::TestWithParam<StopWay> {};
+
+TEST_P(ReaderStops, LetGoOfTheHeldButton) {
+    RecordingDecoder decoder;
+    PtyPair pty, other;
+    auto reader = std::make_unique<TBackgroundCommThread>(decoder, [](const std::string&) {});
+    reader->Reconfigure(115200, pty.SlavePath());
+    reader->StartReading();
+    ASSERT_EQ(pty.Read(1), Bytes{0x0D});
+    pty.Write({0x60, 0x00, 0x00});
+    ASSERT_TRUE(decoder.WaitForEvents(1));
+    switch (GetParam()) {
+    case StopWay::DeviceGone:
+        pty.CloseMaster();
+        ASSERT_TRUE(reader->WaitFor(10s));
+        break;
+    case StopWay::StopReading: reader->StopReading(); break;
+    case StopWay::Reconfigure: reader->Reconfigure(115200, other.SlavePath()); break;
+    case StopWay::Destruction: reader.reset(); break;
+    }
+    const std::vector<RecordedEvent> events = decoder.Events();
+    EXPECT_EQ(events,
+              (std::vector<RecordedEvent>{{MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0}, {MOUSEEVENTF_LEFTUP, 0, 0, 0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReaderStops,
+                         ::testing::Values(StopWay::DeviceGone, StopWay::StopReading, StopWay::Reconfigure,
+                                           StopWay::Destruction),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case StopWay::DeviceGone: return "device_gone";
+                             case StopWay::StopReading: return "stop_reading";
+                             case StopWay::Reconfigure: return "reconfigure";
+                             case StopWay::Destruction: return "destruction";
+                             }
+                             return "";
+                         });
+
+// The news of a loss reaches the owner's thread when it takes its queued
+// work, never before: then the port is closed and the owner told once, with
+// the port's name and the system's reason. A start since the loss makes the
+// news old, and it is dropped.
+class ReaderLoss : public ::testing::Test {
+protected:
+    void TearDown() override { TThread::RemoveQueuedEvents(&reader); }
+
+    RecordingDecoder decoder;
+    PtyPair pty;
+    std::vector<TReadingLoss> losses;
+    TBackgroundCommThread reader{decoder, [](const std::string&) {},
+                                 [this](const TReadingLoss& loss) { losses.push_back(loss); }};
+
+    void LoseTheDevice() {
+        reader.Reconfigure(115200, pty.SlavePath());
+        ASSERT_TRUE(reader.TryStartReading());
+        ASSERT_EQ(pty.Read(1), Bytes{0x0D});
+        pty.CloseMaster();
+        ASSERT_TRUE(reader.WaitFor(10s));
+    }
+};
+
+TEST_F(ReaderLoss, ClosesThePortAndTellsTheOwnerOnceOnItsThread) {
+    LoseTheDevice();
+    EXPECT_TRUE(losses.empty()) << "told on the reader's thread";
+    EXPECT_TRUE(reader.CommPort.IsOpen());
+    TThread::CheckSynchronize();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].Port, pty.SlavePath());
+    EXPECT_EQ(losses[0].Error.Code, ECommError::QueueStatusFailed);
+    EXPECT_FALSE(losses[0].Reason.empty());
+    EXPECT_FALSE(reader.CommPort.IsOpen());
+    TThread::CheckSynchronize();
+    EXPECT_EQ(losses.size(), 1u);
+}
+
+TEST_F(ReaderLoss, IsOldNewsOnceReadingStartedAgain) {
+    LoseTheDevice();
+    PtyPair again;
+    reader.Reconfigure(115200, again.SlavePath());
+    ASSERT_TRUE(reader.TryStartReading());
+    ASSERT_EQ(again.Read(1), Bytes{0x0D});
+    TThread::CheckSynchronize();
+    EXPECT_TRUE(losses.empty());
+    EXPECT_TRUE(reader.CommPort.IsOpen());
+    again.Write(packets(4, 1));
+    ASSERT_TRUE(decoder.WaitForEvents(1));
+}
+
+// A try tells no one of a failure and leaves the reader as it was before
+// the start: paused, the port closed. The wake-up byte not taken is a
+// failed try too.
+TEST(ReaderTry, FailsSilentlyAndLeavesThePortClosed) {
+    RecordingDecoder decoder;
+    PtyPair pty;
+    std::vector<std::string> messages;
+    TBackgroundCommThread reader(decoder, [&](const std::string& text) { messages.push_back(text); });
+    reader.Reconfigure(115200, missing_port_name());
+    EXPECT_FALSE(reader.TryStartReading());
+    EXPECT_TRUE(reader.Paused());
+    EXPECT_FALSE(reader.CommPort.IsOpen());
+
+    ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0);
+    reader.Reconfigure(115200, pty.SlavePath());
+    EXPECT_FALSE(reader.TryStartReading());
+    ::tcflow(pty.SlaveFd(), TCOON);
+    EXPECT_TRUE(reader.Paused());
+    EXPECT_FALSE(reader.CommPort.IsOpen());
+    EXPECT_FALSE(pty.SlaveHeld());
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
