@@ -44,6 +44,15 @@ int count_down(std::chrono::seconds delay, StopSignals& signals) {
     return 0;
 }
 
+// --write: the figure goes to a file, and no line is opened.
+int write_figure(const SimOptions& options) {
+    const auto packets = *figure_packets(options.figure);
+    write_replay_file(*options.writeFile, encode_mouse_packets(packets));
+    std::fprintf(stderr, "penrelay-sim: wrote %s to %s: %zu packets\n", options.figure.c_str(),
+                 *options.writeFile == "-" ? "standard output" : options.writeFile->c_str(), packets.size());
+    return 0;
+}
+
 int run(const SimOptions& options) {
     // First, so that a signal during set-up also ends the run cleanly.
     StopSignals signals;
@@ -100,7 +109,7 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : StatusFailed;
     }
     try {
-        return run(*options);
+        return options->writeFile ? write_figure(*options) : run(*options);
     } catch (const SimError& failure) {
         std::fprintf(stderr, "penrelay-sim: %s\n", failure.what());
         return StatusFailed;

@@ -36,3 +36,26 @@ std::vector<std::uint8_t> read_replay_file(const std::string& path) {
     ::close(fd);
     return bytes;
 }
+
+void write_replay_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const bool toStdout = path == "-";
+    const std::string name = toStdout ? "standard output" : path;
+    const int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw sim_error_from_errno("cannot write " + name);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (!toStdout && ::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        if (!toStdout) ::unlink(path.c_str());
+        throw sim_error_from_errno("cannot write " + name, error);
+    }
+}

@@ -26,7 +26,8 @@ std::string figure_names() {
 
 const char* const sim_usage =
     "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--delay S] [--hold] FIGURE\n"
-    "       penrelay-sim [--baud RATE] [--device PATH] [--delay S] [--hold] --replay FILE\n";
+    "       penrelay-sim [--baud RATE] [--device PATH] [--delay S] [--hold] --replay FILE\n"
+    "       penrelay-sim --write FILE FIGURE\n";
 
 std::string sim_help() {
     std::string text = sim_usage;
@@ -36,7 +37,8 @@ std::string sim_help() {
         "give that path to penrelay as its port. It waits for the carriage return\n"
         "that penrelay sends when it starts reading, then sends the figure's\n"
         "serial-mouse packets (or FILE's bytes unchanged) at the line's rate, ten\n"
-        "bit times per byte, and exits.\n"
+        "bit times per byte, and exits. With --write it writes the figure's bytes\n"
+        "to FILE instead (for --replay, or for penrelay-trace FILE).\n"
         "\n"
         "Figures (each drawn with the left button held, as a pen on paper):\n";
     for (const FigureInfo& figure : figure_catalog()) {
@@ -59,6 +61,8 @@ std::string sim_help() {
         "                 sending, counting down on standard error (default 0)\n"
         "  --replay FILE  send FILE's raw bytes instead of a figure\n"
         "  --hold         keep the line open after sending, until interrupted\n"
+        "  --write FILE   write the figure's packets to FILE (-: standard output)\n"
+        "                 and exit, without a line\n"
         "  --help         show this text\n"
         "\n"
         "Exit status: 0 when everything was sent (with --hold, also when interrupted\n"
@@ -76,11 +80,13 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
     }
 
     bool haveStep = false;
+    bool lineOptions = false;  // any of those that only a line takes
     CommandLine args(argc, argv);
     while (args.next()) {
         const std::string_view arg = args.name();
         if (arg == "--hold" && !args.has_inline_value()) {
             options.hold = true;
+            lineOptions = true;
         } else if (arg == "--baud") {
             std::string_view text;
             long long rate = 0;
@@ -89,6 +95,7 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             options.baud = static_cast<std::uint32_t>(rate);
+            lineOptions = true;
         } else if (arg == "--step") {
             std::string_view text;
             long long ms = 0;
@@ -98,6 +105,7 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
             }
             options.step = std::chrono::milliseconds(ms);
             haveStep = true;
+            lineOptions = true;
         } else if (arg == "--delay") {
             std::string_view text;
             long long seconds = 0;
@@ -106,13 +114,17 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             options.delay = std::chrono::seconds(seconds);
-        } else if (arg == "--device" || arg == "--replay") {
+            lineOptions = true;
+        } else if (arg == "--device" || arg == "--replay" || arg == "--write") {
             std::string_view text;
             if (!args.take_value(text) || text.empty()) {
                 error = std::string(arg) + (arg == "--device" ? " needs a device path" : " needs a file");
                 return std::nullopt;
             }
-            (arg == "--device" ? options.device : options.replayFile) = std::string(text);
+            (arg == "--device"   ? options.device
+             : arg == "--replay" ? options.replayFile
+                                 : options.writeFile) = std::string(text);
+            if (arg == "--device") lineOptions = true;
         } else if (!args.is_option()) {
             if (!options.figure.empty()) {
                 error = "only one FIGURE can be given";
@@ -125,6 +137,10 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
         }
     }
 
+    if (options.writeFile && (lineOptions || options.replayFile)) {
+        error = "--write puts a FIGURE in a file: it takes no --baud, --device, --step, --delay, --hold or --replay";
+        return std::nullopt;
+    }
     if (options.replayFile && !options.figure.empty()) {
         error = "give either a FIGURE or --replay FILE, not both";
         return std::nullopt;

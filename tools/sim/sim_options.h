@@ -13,6 +13,7 @@ struct SimOptions {
     std::optional<std::string> device;  // a serial device instead of a pty of our own
     std::string figure;                 // empty when replaying
     std::optional<std::string> replayFile;
+    std::optional<std::string> writeFile;  // the figure's bytes go here, not on a line
     std::chrono::milliseconds step = default_figure_step;
     std::chrono::seconds delay{0};  // between the program's start of reading and the first packet
     bool hold = false;

@@ -312,6 +312,33 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SimulatorUsage,
                                                         {"--device", "/dev/null", "--baud", "12345", "circle"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --write makes a file of a figure: nothing that only a line takes.
+INSTANTIATE_TEST_SUITE_P(WriteArguments, SimulatorUsage,
+                         ::testing::Values(BadArguments{"missing", {"circle", "--write"}},
+                                           BadArguments{"without_figure", {"--write", "f.bin"}},
+                                           BadArguments{"and_replay", {"--write", "f", "--replay", "g"}},
+                                           BadArguments{"and_device", {"--write", "f", "--device", "d", "circle"}},
+                                           BadArguments{"and_delay", {"--write", "f", "--delay", "1", "circle"}},
+                                           BadArguments{"and_hold", {"--write", "f", "--hold", "circle"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --write: the figure's bytes in a file (or on standard output), exactly as
+// they would go on the line, and no line opened.
+TEST_F(Simulator, WriteGivesTheFiguresBytesWithoutALine) {
+    for (const std::string& name : figure_names()) {
+        const fs::path file = dir / (name + ".bin");
+        const auto r = run_process({SIM, "--write", file.string(), name});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, "") << "a pty's path: a line was opened";
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, figure_bytes(name)) << name;
+    }
+    const auto r = run_process({SIM, "--write", "-", "zigzag"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, figure_bytes("zigzag"));
+}
+
 TEST_F(Simulator, HelpGoesToStandardOutput) {
     const auto r = run_process({SIM, "circle", "--help"});
     EXPECT_EQ(r.exitStatus, 0);
@@ -327,6 +354,8 @@ TEST_F(Simulator, UnusableDeviceOrFileIsStatusOneWithItsName) {
         {{"--replay", dir.string()}, dir.string()},
         {{"--device", missing, "circle"}, missing},
         {{"--device", "/dev/null", "circle"}, "/dev/null"},
+        {{"--write", (dir / "missing" / "f.bin").string(), "circle"}, (dir / "missing" / "f.bin").string()},
+        {{"--write", dir.string(), "circle"}, dir.string()},
     };
     for (const auto& [args, named] : cases) {
         std::vector<std::string> argv{SIM};
