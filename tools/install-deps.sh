@@ -16,10 +16,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-svg-dev         # for tools/draw-pictures, which draws the scalable icon
   libjpeg62-turbo-dev libevdev-dev libx11-dev libxtst-dev libasound2-dev
+  libcairo2-dev       # penrelay-trace --picture's PNG
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
   jq                  # reads ctest's list of tests (every test's label and limit)
+  libxml2-utils       # xmllint, for the pictures of penrelay-trace
   x11-apps            # xwd, for the screenshots of the main window
   # the Debian package and its checks (make deb)
   dpkg-dev fakeroot lintian appstream mandoc man-db file

@@ -1,13 +1,14 @@
 #include "tools/trace_options.h"
 
 #include "tools/command_line.h"
+#include "tools/trace_picture_file.h"
 
 #include <cstdint>
 #include <string_view>
 
 const char* const trace_usage =
-    "usage: penrelay-trace [--scale N] [--inject] [FILE]\n"
-    "       penrelay-trace [--scale N] [--inject] --port NAME [--baud RATE]\n"
+    "usage: penrelay-trace [--scale N] [--inject] [--picture PICTURE] [FILE]\n"
+    "       penrelay-trace [--scale N] [--inject] [--picture PICTURE] --port NAME [--baud RATE]\n"
     "Decodes serial-mouse packets from FILE (or standard input, or a serial port)\n"
     "and prints one line per pointer event: flags,dx,dy in hexadecimal.\n"
     "  --scale N     multiply movements by N, as ScalingFactor does (default 1;\n"
@@ -15,6 +16,11 @@ const char* const trace_usage =
     "  --inject      also move the desktop pointer\n"
     "  --port NAME   read from a serial port (a device path, or COM1..COMn)\n"
     "  --baud RATE   line speed for --port (default 57600, as penrelay's)\n"
+    "  --picture PICTURE\n"
+    "                when the input ends (or on Ctrl+C), draw the pointer's path\n"
+    "                in PICTURE, an .svg or .png file: strokes with the left\n"
+    "                button held in blue, with the right one in red, moves\n"
+    "                without a button dashed, the start ringed in green\n"
     "  --help        show this text\n";
 
 namespace {
@@ -55,6 +61,12 @@ std::optional<TraceOptions> parse_trace_options(int argc, char** argv, std::stri
                 return std::nullopt;
             }
             options.port = std::string(text);
+        } else if (arg == "--picture") {
+            if (!args.take_value(text) || !picture_format(text)) {
+                error = "--picture needs a file name that ends in .svg or .png";
+                return std::nullopt;
+            }
+            options.picture = std::string(text);
         } else if (arg == "--baud") {
             if (!args.take_value(text) || !parse_whole_number(text, 1, UINT32_MAX, number)) {
                 error = "--baud needs a rate in bits per second";

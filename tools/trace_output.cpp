@@ -5,7 +5,19 @@
 #include <cstdio>
 
 namespace {
+
 void discard_event(DWORD, DWORD, DWORD, DWORD, ULONG_PTR) {}
+
+// Set before the decoder gets its first byte.
+bool injecting = false;
+TracePicture* drawing = nullptr;
+
+// The picture takes the event exactly as the pointer does.
+void draw_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo) {
+    drawing->add_event(flags, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+    if (injecting) mouse_event(flags, dx, dy, data, extraInfo);
+}
+
 }  // namespace
 
 void StdoutTraceSink::PostTraceLine(const char* line) noexcept {
@@ -16,8 +28,14 @@ void StdoutTraceSink::PostTraceLine(const char* line) noexcept {
     std::fflush(stdout);
 }
 
-void set_trace_injection(TPointerDecoder& decoder, bool inject) {
-    decoder.SetMouseEventFunction(inject ? &mouse_event : &discard_event);
+void send_trace_events(TPointerDecoder& decoder, bool inject, TracePicture* picture) {
+    injecting = inject;
+    drawing = picture;
+    if (picture != nullptr) {
+        decoder.SetMouseEventFunction(&draw_event);
+    } else {
+        decoder.SetMouseEventFunction(inject ? &mouse_event : &discard_event);
+    }
 }
 
 bool trace_injection_ready() {

@@ -59,14 +59,14 @@ void report_failure(const std::string& port, std::exception_ptr failure) {
 
 }  // namespace
 
-int trace_port(const TraceOptions& options) {
+TraceEnd trace_port(const TraceOptions& options, TracePicture* picture) {
     // Ctrl+C, a kill or the terminal going away end the reading in order.
     TCloseRequests stop;
     const std::string& port = *options.port;
     TPointerDecoder decoder;
     StdoutTraceSink sink;
     decoder.SetTraceSink(&sink);
-    set_trace_injection(decoder, options.inject);
+    send_trace_events(decoder, options.inject, picture);
     decoder.ScaleFactor = options.scale;
 
     // The reader's own message (the program's message box) says less than
@@ -79,21 +79,21 @@ int trace_port(const TraceOptions& options) {
     // A carriage return the device did not take is reported, and reading goes
     // on as in the program; a port that did not open ends the tool.
     if (const auto& failure = reader.StartFailure()) report_start_failure(port, *failure);
-    if (!reader.CommPort.IsOpen()) return 1;
+    if (!reader.CommPort.IsOpen()) return {1, false};
 
     bool stopped = false;
     while (!(stopped = stop.Wait(std::chrono::milliseconds(50)) != 0) && !reader.Finished()) {
     }
     if (!stopped) {
         report_failure(port, reader.FatalException());
-        return 1;
+        return {1, true};
     }
     try {
         reader.StopReading();
     } catch (const ECommError& e) {
         std::fprintf(stderr, "penrelay-trace: %s could not be closed (system error %u)\n", port.c_str(),
                      static_cast<unsigned>(e.SystemError));
-        return 1;
+        return {1, true};
     }
-    return 0;
+    return {0, true};
 }

@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, TraceToolUsage,
                                            BadArguments{"two_files", {"a", "b"}},
                                            BadArguments{"baud_without_port", {"--baud", "9600"}},
                                            BadArguments{"port_and_file", {"--port", "/dev/null", "f"}},
-                                           BadArguments{"baud_zero", {"--port", "COM1", "--baud", "0"}}),
+                                           BadArguments{"baud_zero", {"--port", "COM1", "--baud", "0"}},
+                                           BadArguments{"picture_missing", {"--picture"}},
+                                           BadArguments{"picture_neither_svg_nor_png", {"--picture", "p.jpg"}},
+                                           BadArguments{"picture_without_extension", {"--picture", "svg"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TraceTool, HelpPrintsTheUsageWithStatusZero) {
