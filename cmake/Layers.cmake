@@ -1,89 +1,48 @@
-# The layers, enforced by the build: each target of the program sees the
-# headers of its own folder and, through the targets it links, the public
-# headers of the layers below it, and nothing else. An include across a
-# layer that the design forbids does not compile.
+# The layers, enforced by the build. cmake/layers.txt says which headers the
+# files of each layer may include; here the sources of each layer are given
+# those headers and no others, so an include that the table forbids does not
+# compile.
 #
-# A layer's headers are offered through a "view": a folder in the build tree
-# holding links to them under their usual paths ("vcl/Forms.h"), so the
-# sources include them as they always do. The public view of a folder holds
-# its own headers; the internal layers (platform/posix, platform/win32,
-# vcl/qt, vcl/win32) have views of their own, which only their layer's
-# targets (and the tests) get.
+# A layer's headers reach its sources through a "view": a folder in the build
+# tree with, for each header the layer may include, a one-line header of the
+# same path ("vcl/Forms.h") that includes the real one by its full path in
+# the source tree. The sources include the headers as they always do, and
+# the compiler's messages and the debugger name the files in the source tree.
 #
-# penrelay_apply_layers() is called once every target exists.
+# Targets of the tests and the benchmarks see the whole tree (tests/,
+# bench/): they get no view. penrelay_apply_layers() is called once every
+# target exists.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/LayerTable.cmake)
+
+penrelay_read_layer_table(${PROJECT_SOURCE_DIR})
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
 
 set(PENRELAY_VIEWS_DIR ${CMAKE_BINARY_DIR}/layers)
 
-# penrelay_view(NAME folder): the view of the headers directly in folder.
-function(penrelay_view name folder)
-  set(view ${PENRELAY_VIEWS_DIR}/${name})
-  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-  file(REMOVE_RECURSE ${view})
-  foreach(header IN LISTS headers)
-    get_filename_component(dir ${view}/${header} DIRECTORY)
-    file(MAKE_DIRECTORY ${dir})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${header} ${view}/${header} SYMBOLIC)
-  endforeach()
-  # A folder without headers still has a view, so that nothing fails to find it.
-  file(MAKE_DIRECTORY ${view})
+function(penrelay_view_of layer out)
+  string(REPLACE "/" "-" name "${layer}")
+  set(${out} ${PENRELAY_VIEWS_DIR}/${name} PARENT_SCOPE)
 endfunction()
 
-penrelay_view(app app)
-penrelay_view(dialogs dialogs)
-penrelay_view(serial serial)
-penrelay_view(vcl vcl)
-penrelay_view(vcl-qt vcl/qt)
-penrelay_view(vcl-win32 vcl/win32)
-penrelay_view(platform platform)
-penrelay_view(platform-posix platform/posix)
-penrelay_view(platform-win32 platform/win32)
-penrelay_view(resources resources)
-penrelay_view(tools tools)
-penrelay_view(tools-sim tools/sim)
-
-# The views a target's own sources see (its folder's), and those it hands on
-# to whoever links it (the public ones).
-function(penrelay_layer_of_target target out_own out_public)
-  get_target_property(dir ${target} SOURCE_DIR)
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-  set(own "")
-  set(public "")
-  if(folder MATCHES "^app")
-    set(own app)
-    set(public app)
-  elseif(folder MATCHES "^dialogs")
-    set(own dialogs)
-    set(public dialogs)
-  elseif(folder MATCHES "^serial")
-    set(own serial)
-    set(public serial)
-  elseif(folder STREQUAL "vcl")
-    # penrelay_vcl holds its backend's sources.
-    set(own vcl vcl-qt vcl-win32)
-    set(public vcl)
-  elseif(folder STREQUAL "vcl/qt")
-    # Its tests reach the Qt widgets (vcl/qt/QtAccess.h).
-    set(own vcl vcl-qt)
-    set(public vcl vcl-qt)
-  elseif(folder STREQUAL "vcl/win32")
-    set(own vcl vcl-win32)
-    set(public vcl)
-  elseif(folder MATCHES "^platform")
-    set(own platform platform-posix platform-win32)
-    set(public platform)
-  elseif(folder MATCHES "^resources")
-    set(own resources)
-    set(public resources)
-  elseif(folder MATCHES "^tools/sim")
-    set(own tools tools-sim)
-    set(public tools-sim)
-  elseif(folder MATCHES "^tools")
-    set(own tools tools-sim)
-    set(public tools)
-  endif()
-  set(${out_own} ${own} PARENT_SCOPE)
-  set(${out_public} ${public} PARENT_SCOPE)
+# Writes the view of a layer: only what changed, so that a new configure run
+# rebuilds nothing, and nothing the table no longer allows.
+function(penrelay_make_view layer)
+  penrelay_layer_sees(${layer} headers)
+  penrelay_view_of(${layer} view)
+  file(MAKE_DIRECTORY ${view})
+  # Views of older build trees were links to the headers: go, before a write
+  # could follow one into the source tree.
+  file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${view} ${view}/*)
+  foreach(file IN LISTS present)
+    if(IS_SYMLINK ${view}/${file} OR NOT file IN_LIST headers)
+      file(REMOVE ${view}/${file})
+    endif()
+  endforeach()
+  foreach(header IN LISTS headers)
+    file(CONFIGURE OUTPUT ${view}/${header} CONTENT "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n")
+  endforeach()
 endfunction()
 
 function(penrelay_targets_in dir out)
@@ -96,25 +55,76 @@ function(penrelay_targets_in dir out)
   set(${out} ${here} PARENT_SCOPE)
 endfunction()
 
+# The layer of a source of a target, from the top of the tree; empty for a
+# file made in the build tree, which belongs to its target's layer.
+function(penrelay_source_layer target_dir source out)
+  if(IS_ABSOLUTE "${source}")
+    set(path ${source})
+  else()
+    set(path ${target_dir}/${source})
+  endif()
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
+  cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_tree)
+  if(generated OR NOT in_tree)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+  penrelay_layer_of(${relative} layer)
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
 function(penrelay_apply_layers)
+  get_property(program GLOBAL PROPERTY penrelay_program_layers)
+  foreach(layer IN LISTS program)
+    penrelay_make_view(${layer})
+  endforeach()
+
   penrelay_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    penrelay_layer_of_target(${target} own public)
-    if(NOT own AND NOT public)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    penrelay_layer_of(${folder}/ target_layer)
+    if(NOT target_layer IN_LIST program)
       continue()  # tests, benchmarks: they see the whole tree
     endif()
-    list(TRANSFORM own PREPEND ${PENRELAY_VIEWS_DIR}/)
-    list(TRANSFORM public PREPEND ${PENRELAY_VIEWS_DIR}/)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      target_include_directories(${target} INTERFACE ${public})
-    elseif(type STREQUAL "EXECUTABLE")
-      target_include_directories(${target} PRIVATE ${own})
-    else()
-      target_include_directories(${target} PRIVATE ${own} PUBLIC ${public})
+
+    # Most targets hold the sources of one layer; the platform's libraries
+    # hold the shared part's and the system's own, each compiled in its view.
+    get_target_property(sources ${target} SOURCES)
+    set(mixed FALSE)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      penrelay_source_layer(${dir} ${source} layer)
+      if(layer AND NOT layer IN_LIST program)
+        message(FATAL_ERROR "${target} (${target_layer}/) builds ${source}, a file of ${layer}/")
+      endif()
+      if(layer AND NOT layer STREQUAL target_layer)
+        set(mixed TRUE)
+      endif()
+    endforeach()
+    if(NOT mixed)
+      penrelay_view_of(${target_layer} view)
+      target_include_directories(${target} PRIVATE ${view})
+      continue()
     endif()
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      penrelay_source_layer(${dir} ${source} layer)
+      if(NOT layer)
+        set(layer ${target_layer})
+      endif()
+      penrelay_view_of(${layer} view)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+      set_property(SOURCE ${source} DIRECTORY ${dir} APPEND PROPERTY INCLUDE_DIRECTORIES ${view})
+    endforeach()
   endforeach()
 endfunction()

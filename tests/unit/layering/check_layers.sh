@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Checks the layering of the source tree by its #include lines:
+# Checks the layering of the source tree by its #include lines against the
+# table of the layers, cmake/layers.txt, which the build reads too:
 #
-# - the program above the layers (app/, dialogs/, serial/) sees no toolkit
-#   (Qt), no operating system (Win32, POSIX headers) and asks no question of
-#   which system it is on: only vcl/ and platform/ may;
-# - each folder includes only the folders the design lets it (the table
-#   below), and the internal headers of a layer (platform/posix/,
-#   platform/win32/, vcl/qt/, vcl/win32/) only from inside that layer;
-# - no two folders include each other, directly or round a longer cycle.
-#
-# Tests (tests/) and benchmarks (bench/) may reach what they measure; the
-# benchmarks do not reach the test fixtures of the end-to-end tests.
+# - the portable layers (the program above vcl/ and platform/) see no
+#   toolkit (Qt), no operating system (Win32, POSIX headers) and ask no
+#   question of which system they are on;
+# - each file includes only what the table lets its layer include, by the
+#   header's path from the top of the tree;
+# - no two folders include each other, directly or round a longer cycle;
+# - the benchmarks do not link the end-to-end tests' fixture.
 #
 #   check_layers.sh SOURCE_DIR
 set -u
@@ -18,82 +16,101 @@ src=${1:?usage: $0 SOURCE_DIR}
 cd "$src" || exit 2
 status=0
 
-# --- no toolkit or system above the layers ---------------------------------
-folders=(app dialogs serial)
+# --- the table -------------------------------------------------------------
+# cmake/layers.txt, which the build reads too: the layers by their folders,
+# what each may include, the public headers of a layer, the portable layers.
+table=cmake/layers.txt
+declare -A entries public
+folders=()
+portable=()
+while read -r kind folder rest; do
+  case "$kind" in
+    '') ;;
+    layer | checked)
+      folders+=("$folder")
+      entries[$folder]=$rest
+      ;;
+    public) public[$folder]="${public[$folder]:-} $rest" ;;
+    portable) portable+=("$folder" $rest) ;;
+    *)
+      echo "check_layers: $table: '$kind' begins no line the table knows"
+      exit 2
+      ;;
+  esac
+done < <(sed -e 's/#.*//' "$table")
+# The deepest folder first: the first that holds a path is its layer.
+mapfile -t folders < <(printf '%s\n' "${folders[@]}" | awk '{ print length($0), $0 }' | sort -rn | cut -d' ' -f2-)
+
+# The layer a file or an included path belongs to, empty for none.
+layer_of() {
+  local f
+  for f in "${folders[@]}"; do
+    case "$1" in "$f"/*)
+      echo "$f"
+      return
+      ;;
+    esac
+  done
+  echo ""
+}
+
+# Whether a file of layer $1 may include the header $2, of layer $3.
+may_include() {
+  local from=$1 header=$2 to=$3 entry
+  local -
+  set -f  # an entry * is a word, not a pattern
+  [ "$from" = "$to" ] && return 0
+  for entry in ${entries[$from]}; do
+    case "$entry" in
+      '*' | "$header" | "$to/*") return 0 ;;
+      "$to")
+        [ -z "${public[$to]:-}" ] && return 0
+        case " ${public[$to]} " in *" $header "*) return 0 ;; esac
+        ;;
+    esac
+  done
+  return 1
+}
+
+# --- no toolkit or system in the portable layers ----------------------------
 rules=(
   '#include *[<"](Q[A-Za-z]*|ui_[A-Za-z_]*\.h)[>"]|Q_OBJECT|Q_PROPERTY|\bsignals:|\bslots:'  # Qt
   '#include *[<"](windows|winbase|winuser|commctrl|shellapi|wincodec|objbase)\.h[>"]'      # Win32
-  '#include *[<"](unistd|fcntl|termios|pthread|poll|dlfcn)\.h[>"]|#include *<sys/'            # POSIX
+  '#include *[<"](unistd|fcntl|termios|pthread|poll|dlfcn|pwd)\.h[>"]|#include *<sys/'        # POSIX
   '#if(def|ndef)? .*(_WIN32|__linux__|__unix__|_MSC_VER|__MINGW)|defined\((_WIN32|__linux__|__unix__)\)'
 )
 names=("Qt" "Win32 headers" "POSIX headers" "a test of the system")
+portable_files=()
+while IFS= read -r file; do
+  layer=$(layer_of "$file")
+  for p in "${portable[@]}"; do [ "$layer" = "$p" ] && portable_files+=("$file"); done
+done < <(git ls-files '*.cpp' '*.h' 2>/dev/null)
 for i in "${!rules[@]}"; do
-  hits=$(grep -rnE "${rules[$i]}" "${folders[@]}" --include='*.cpp' --include='*.h' 2>/dev/null)
+  hits=$([ ${#portable_files[@]} -gt 0 ] && grep -nE "${rules[$i]}" "${portable_files[@]}" 2>/dev/null)
   if [ -n "$hits" ]; then
-    echo "check_layers: ${names[$i]} above the layers (only vcl/ and platform/ may):"
+    echo "check_layers: ${names[$i]} in a portable layer (${portable[*]}; only vcl/'s backends and platform/ may):"
     echo "$hits"
     status=1
   fi
 done
 
 # --- which folder may include which ----------------------------------------
-# The layer a file or an included path belongs to: its folder, with the
-# internal layers told apart.
-layer_of() {
-  case "$1" in
-    platform/posix/*) echo platform/posix ;;
-    platform/win32/*) echo platform/win32 ;;
-    vcl/qt/*) echo vcl/qt ;;
-    vcl/win32/*) echo vcl/win32 ;;
-    tools/sim/*) echo tools/sim ;;
-    tests/e2e/*) echo tests/e2e ;;
-    */*) echo "${1%%/*}" ;;
-    *) echo "" ;;
-  esac
-}
-
-# What each layer may include besides itself.
-allowed() {
-  case "$1" in
-    app) echo "dialogs serial vcl platform resources" ;;
-    dialogs) echo "vcl platform resources" ;;
-    serial) echo "vcl platform" ;;
-    vcl) echo "platform" ;;
-    vcl/qt | vcl/win32) echo "vcl platform resources" ;;
-    platform) echo "" ;;
-    platform/posix | platform/win32) echo "platform" ;;
-    resources) echo "vcl" ;;
-    tools) echo "app serial vcl platform tools/sim" ;;
-    tools/sim) echo "tools serial platform" ;;
-    bench) echo "app dialogs serial vcl platform resources tools tools/sim tests" ;;
-    *) echo "ANY" ;;
-  esac
-}
-
-# The layers a layer stands on: an internal layer may use its outer one.
-is_allowed() {
-  local from=$1 to=$2
-  [ "$from" = "$to" ] && return 0
-  # An internal layer uses the public part of the layer it belongs to.
-  case "$from" in "$to"/*) return 0 ;; esac
-  local list
-  list=$(allowed "$from")
-  [ "$list" = ANY ] && return 0
-  for a in $list; do [ "$a" = "$to" ] && return 0; done
-  return 1
-}
-
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 while IFS= read -r file; do
   from=$(layer_of "$file")
   [ -n "$from" ] || continue
   while IFS= read -r included; do
+    case "$included" in ../* | */../*)
+      echo "check_layers: $file includes $included: a header is included by its path from the top of the tree"
+      status=1
+      continue
+      ;;
+    esac
     to=$(layer_of "$included")
     [ -n "$to" ] || continue
-    case "$to" in app | dialogs | serial | vcl | vcl/* | platform | platform/* | resources | tools | tools/* | tests/e2e) ;; *) continue ;; esac
-    if ! is_allowed "$from" "$to"; then
-      echo "check_layers: $file includes $included: $from/ may not include $to/"
+    if ! may_include "$from" "$included" "$to"; then
+      echo "check_layers: $file includes $included, which $from/ may not (cmake/layers.txt)"
       status=1
     fi
     [ "$from" != "$to" ] && echo "$from $to" >> "$edges"
