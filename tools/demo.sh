@@ -8,7 +8,8 @@
 #   FIGURE     one of penrelay-sim's figures (default: $FIGURE, else signature)
 #   --seconds  for runs without a person: close the program as soon as the
 #              whole figure has been sent, or after N seconds at the latest
-# Environment: SCALE, the ScalingFactor to use (default 2); DELAY, the seconds
+# Environment: SCALE, the ScalingFactor to use (default 2; the figure is shrunk
+# where it would leave the screen from the pointer); DELAY, the seconds
 # counted down between the program's start and the first stroke, to put the
 # pointer over a canvas (default 5); the program's own variables (DISPLAY,
 # PENRELAY_POINTER, ...) pass through.
@@ -32,7 +33,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --seconds) [ $# -ge 2 ] || usage; seconds=$2; shift 2 ;;
     --seconds=*) seconds=${1#--seconds=}; shift ;;
-    --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; break ;;
     -*) echo "demo: unknown option $1" >&2; usage ;;
     *) break ;;
@@ -96,7 +97,10 @@ trap 'interrupted 1' HUP
 mkfifo "$folder/sim.err"
 tee -a "$folder/sim.log" < "$folder/sim.err" >&2 &
 tee_pid=$!
-"$sim" --hold --baud "$baud" --delay "$delay" "$figure" > "$folder/sim.path" 2> "$folder/sim.err" &
+# The figure stays on the screen from wherever the pointer is when drawing
+# starts: the simulator shrinks it, and says so, where ScalingFactor would
+# take it off.
+"$sim" --hold --baud "$baud" --delay "$delay" --fit-screen --scale "$scale" "$figure" > "$folder/sim.path" 2> "$folder/sim.err" &
 sim_pid=$!
 
 port=""

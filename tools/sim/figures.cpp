@@ -1,5 +1,6 @@
 #include "tools/sim/figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -9,14 +10,18 @@ namespace {
 
 constexpr double Tau = 2 * std::numbers::pi;
 
-// Follows a path in whole pixels. Each target is rounded on its own and the
-// move is taken from the last rounded point, so rounding never accumulates:
-// a path that comes back to its first point sums to exactly zero.
+// Follows a path in whole pixels, its lengths times `unit`. Each target is
+// rounded on its own and the move is taken from the last rounded point, so
+// rounding never accumulates: a path that comes back to its first point sums
+// to exactly zero.
 class PenPath {
 public:
+    explicit PenPath(double unit) : unit_(unit) {}
+
     void move_to(double x, double y) {
-        const long targetX = std::lround(x);
-        const long targetY = std::lround(y);
+        figureX_ = x;
+        const long targetX = std::lround(x * unit_);
+        const long targetY = std::lround(y * unit_);
         // A jump longer than one report can carry goes out as several.
         while (targetX != penX || targetY != penY) {
             const long stepX = clamp_step(targetX - penX);
@@ -32,8 +37,8 @@ public:
     void press() { set_down(true); }
     void release() { set_down(false); }
 
-    double x() const { return static_cast<double>(penX); }
-    double y() const { return static_cast<double>(penY); }
+    // Where the pen was sent last, in the figure's own lengths.
+    double x() const { return figureX_; }
     std::vector<MousePacket> take() { return std::move(packets); }
 
 private:
@@ -44,16 +49,18 @@ private:
         packets.push_back({0, 0, down, false});
     }
 
+    double unit_;
+    double figureX_ = 0;
     std::vector<MousePacket> packets;
     long penX = 0;
     long penY = 0;
     bool down = false;
 };
 
-std::vector<MousePacket> circle() {
+std::vector<MousePacket> circle(double unit) {
     constexpr double Radius = 120;
     constexpr int Steps = 160;
-    PenPath pen;
+    PenPath pen(unit);
     pen.press();
     for (int i = 1; i <= Steps; ++i) {
         const double angle = Tau * i / Steps;
@@ -63,11 +70,11 @@ std::vector<MousePacket> circle() {
     return pen.take();
 }
 
-std::vector<MousePacket> square() {
+std::vector<MousePacket> square(double unit) {
     constexpr double Side = 240;
     constexpr int StepsPerSide = 40;
     constexpr double Corners[4][2] = {{Side, 0}, {Side, Side}, {0, Side}, {0, 0}};
-    PenPath pen;
+    PenPath pen(unit);
     pen.press();
     double fromX = 0, fromY = 0;
     for (const auto& corner : Corners) {
@@ -83,13 +90,13 @@ std::vector<MousePacket> square() {
 }
 
 // Teeth along a baseline, then straight back along it, in one stroke.
-std::vector<MousePacket> zigzag() {
+std::vector<MousePacket> zigzag(double unit) {
     constexpr int Teeth = 8;
     constexpr double ToothWidth = 30;
     constexpr double ToothHeight = 90;
     constexpr int StepsPerEdge = 10;
     constexpr int StepsBack = 40;
-    PenPath pen;
+    PenPath pen(unit);
     pen.press();
     for (int tooth = 0; tooth < Teeth; ++tooth) {
         const double left = tooth * ToothWidth;
@@ -108,7 +115,7 @@ std::vector<MousePacket> zigzag() {
 // Handwriting-like loops, one word per pen stroke: the left button is held
 // while a word is written and released for the hop to the next one. Each
 // letter is one turn of a looped cycloid, as tall as the letter, slanted.
-std::vector<MousePacket> signature() {
+std::vector<MousePacket> signature(double unit) {
     constexpr double LoopAdvance = 7;
     constexpr double Slant = 0.3;
     constexpr int StepsPerLetter = 24;
@@ -116,7 +123,7 @@ std::vector<MousePacket> signature() {
     constexpr int StepsPerHop = 6;
     static const std::vector<std::vector<double>> WordLetterHeights = {{30, 40, 26}, {34, 24, 44, 28}, {32, 38}};
 
-    PenPath pen;
+    PenPath pen(unit);
     double baseX = 0;
     for (std::size_t word = 0; word < WordLetterHeights.size(); ++word) {
         if (word > 0) {
@@ -141,7 +148,7 @@ std::vector<MousePacket> signature() {
 
 struct FigureEntry {
     FigureInfo info;
-    std::vector<MousePacket> (*build)();
+    std::vector<MousePacket> (*build)(double unit);
 };
 
 const FigureEntry Figures[] = {
@@ -161,8 +168,22 @@ const std::vector<FigureInfo> Catalog = [] {
 
 std::span<const FigureInfo> figure_catalog() { return Catalog; }
 
-std::optional<std::vector<MousePacket>> figure_packets(std::string_view name) {
+std::optional<std::vector<MousePacket>> figure_packets(std::string_view name, double unit) {
     for (const FigureEntry& entry : Figures)
-        if (entry.info.name == name) return entry.build();
+        if (entry.info.name == name) return entry.build(unit);
     return std::nullopt;
+}
+
+FigureReach figure_reach(std::span<const MousePacket> packets) {
+    FigureReach reach;
+    long x = 0, y = 0;
+    for (const MousePacket& packet : packets) {
+        x += packet.dx;
+        y += packet.dy;
+        reach.left = std::max(reach.left, -x);
+        reach.right = std::max(reach.right, x);
+        reach.up = std::max(reach.up, -y);
+        reach.down = std::max(reach.down, y);
+    }
+    return reach;
 }

@@ -20,4 +20,13 @@ struct FigureInfo {
 std::span<const FigureInfo> figure_catalog();
 
 // The packets of the named figure, or nothing for a name not in the catalog.
-std::optional<std::vector<MousePacket>> figure_packets(std::string_view name);
+// `unit` (1 for the figure's own size) multiplies every length of the
+// figure: 0.5 draws it half as large, 0 not at all.
+std::optional<std::vector<MousePacket>> figure_packets(std::string_view name, double unit = 1);
+
+// How far the pen gets from where it starts, in pixels, each way.
+struct FigureReach {
+    long left = 0, up = 0, right = 0, down = 0;
+    bool operator==(const FigureReach&) const = default;
+};
+FigureReach figure_reach(std::span<const MousePacket> packets);

@@ -2,8 +2,10 @@
 // program can be tried and tested without one.
 #include "platform/debug_log.h"
 #include "platform/serial_line_setup.h"
+#include "tools/sim/figure_fit.h"
 #include "tools/sim/figures.h"
 #include "tools/sim/replay_file.h"
+#include "tools/sim/screen_view.h"
 #include "tools/sim/sim_error.h"
 #include "tools/sim/sim_line.h"
 #include "tools/sim/sim_options.h"
@@ -21,6 +23,27 @@ int status_for_signal(int signal) { return 128 + signal; }
 std::vector<std::uint8_t> bytes_to_send(const SimOptions& options) {
     if (options.replayFile) return read_replay_file(*options.replayFile);
     return encode_mouse_packets(*figure_packets(options.figure));
+}
+
+// The figure made to fit the room around the pointer as it is now, saying
+// so when it had to shrink.
+std::vector<std::uint8_t> figure_for_screen(const SimOptions& options) {
+    std::string why;
+    const std::optional<ScreenView> view = look_at_screen(why);
+    if (!view) {
+        std::fprintf(stderr, "penrelay-sim: cannot see the screen (%s): %s is drawn at its own size\n", why.c_str(),
+                     options.figure.c_str());
+        return bytes_to_send(options);
+    }
+    const FittedFigure fitted = *fit_figure(options.figure, options.scale,
+                                            room_around(view->pointerX, view->pointerY, view->width, view->height));
+    if (fitted.unit < 1)
+        std::fprintf(stderr,
+                     "penrelay-sim: %s shrunk to %.0f%% of its size, to stay on the %dx%d screen from the pointer "
+                     "at %d,%d at ScalingFactor %d\n",
+                     options.figure.c_str(), fitted.unit * 100, view->width, view->height, view->pointerX,
+                     view->pointerY, options.scale);
+    return encode_mouse_packets(fitted.packets);
 }
 
 LineSchedule schedule_for(const SimOptions& options) {
@@ -56,7 +79,7 @@ int write_figure(const SimOptions& options) {
 int run(const SimOptions& options) {
     // First, so that a signal during set-up also ends the run cleanly.
     StopSignals signals;
-    const std::vector<std::uint8_t> bytes = bytes_to_send(options);
+    std::vector<std::uint8_t> bytes = bytes_to_send(options);
     const LineSchedule schedule = schedule_for(options);
     SimLine line =
         options.device ? SimLine::open_device(*options.device, *speed_for_rate(options.baud)) : SimLine::open_pty();
@@ -73,6 +96,8 @@ int run(const SimOptions& options) {
     }
     if (const int signal = line.wait_for_start(signals)) return status_for_signal(signal);
     if (const int signal = count_down(options.delay, signals)) return status_for_signal(signal);
+    // Where the pointer is once the countdown has given the user time to put it.
+    if (options.fitScreen) bytes = figure_for_screen(options);
 
     const auto pieces = (bytes.size() + schedule.piece_bytes() - 1) / schedule.piece_bytes();
     const double seconds = std::chrono::duration<double>(schedule.offset_of(pieces)).count();

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t HighestBaud = 4'000'000;
 constexpr long long LongestStepMs = 10'000;
 constexpr long long LongestDelaySeconds = 600;
+constexpr long long HighestScale = 10;
 
 std::string figure_names() {
     std::string names;
@@ -25,7 +26,8 @@ std::string figure_names() {
 }  // namespace
 
 const char* const sim_usage =
-    "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--delay S] [--hold] FIGURE\n"
+    "usage: penrelay-sim [--baud RATE] [--device PATH] [--step MS] [--delay S] [--hold]\n"
+    "                    [--fit-screen [--scale N]] FIGURE\n"
     "       penrelay-sim [--baud RATE] [--device PATH] [--delay S] [--hold] --replay FILE\n"
     "       penrelay-sim --write FILE FIGURE\n";
 
@@ -59,6 +61,11 @@ std::string sim_help() {
         "                 person can watch it drawn (default 8; 0: the line's rate)\n"
         "  --delay S      wait S seconds after penrelay starts reading before\n"
         "                 sending, counting down on standard error (default 0)\n"
+        "  --fit-screen   just before drawing, see where the pointer is on the X\n"
+        "                 display (DISPLAY) and shrink the figure, saying so, when\n"
+        "                 it would run off the screen from there\n"
+        "  --scale N      the ScalingFactor penrelay multiplies movements by, 1 to 10\n"
+        "                 (default 1), for --fit-screen\n"
         "  --replay FILE  send FILE's raw bytes instead of a figure\n"
         "  --hold         keep the line open after sending, until interrupted\n"
         "  --write FILE   write the figure's packets to FILE (-: standard output)\n"
@@ -81,11 +88,25 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
 
     bool haveStep = false;
     bool lineOptions = false;  // any of those that only a line takes
+    bool haveScale = false;
     CommandLine args(argc, argv);
     while (args.next()) {
         const std::string_view arg = args.name();
         if (arg == "--hold" && !args.has_inline_value()) {
             options.hold = true;
+            lineOptions = true;
+        } else if (arg == "--fit-screen" && !args.has_inline_value()) {
+            options.fitScreen = true;
+            lineOptions = true;
+        } else if (arg == "--scale") {
+            std::string_view text;
+            long long scale = 0;
+            if (!args.take_value(text) || !parse_whole_number(text, 1, HighestScale, scale)) {
+                error = "--scale needs a ScalingFactor, 1 to 10";
+                return std::nullopt;
+            }
+            options.scale = static_cast<int>(scale);
+            haveScale = true;
             lineOptions = true;
         } else if (arg == "--baud") {
             std::string_view text;
@@ -138,7 +159,9 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
     }
 
     if (options.writeFile && (lineOptions || options.replayFile)) {
-        error = "--write puts a FIGURE in a file: it takes no --baud, --device, --step, --delay, --hold or --replay";
+        error =
+            "--write puts a FIGURE in a file: it takes no --baud, --device, --step, --delay, --hold, --fit-screen, "
+            "--scale or --replay";
         return std::nullopt;
     }
     if (options.replayFile && !options.figure.empty()) {
@@ -155,6 +178,14 @@ std::optional<SimOptions> parse_sim_options(int argc, char** argv, std::string& 
     }
     if (haveStep && options.replayFile) {
         error = "--step goes with a FIGURE; a replayed file is sent at the line's rate";
+        return std::nullopt;
+    }
+    if (options.fitScreen && options.replayFile) {
+        error = "--fit-screen goes with a FIGURE; a replayed file is sent as it is";
+        return std::nullopt;
+    }
+    if (haveScale && !options.fitScreen) {
+        error = "--scale goes with --fit-screen";
         return std::nullopt;
     }
     if (options.device && !speed_for_rate(options.baud)) {

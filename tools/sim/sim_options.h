@@ -17,6 +17,8 @@ struct SimOptions {
     std::chrono::milliseconds step = default_figure_step;
     std::chrono::seconds delay{0};  // between the program's start of reading and the first packet
     bool hold = false;
+    bool fitScreen = false;  // shrink the figure to the room around the pointer
+    int scale = 1;           // the program's ScalingFactor, for fitScreen
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "e2e_test.h"
 
 #include "run_process.h"
+#include "tools/sim/figure_fit.h"
 #include "tools/sim/figures.h"
 
 #include <csignal>
@@ -41,9 +42,9 @@ struct Path {
     std::string error;  // why there is no path
 };
 
-Path pointer_path(const std::string& figure, int scale) {
+Path pointer_path(const std::vector<MousePacket>& packets, int scale) {
     Path path;
-    const auto bytes = encode_mouse_packets(*figure_packets(figure));
+    const auto bytes = encode_mouse_packets(packets);
     const ProcessResult trace =
         run_process({std::string(PENRELAY_BUILD_DIR) + "/penrelay-trace", "--scale", std::to_string(scale)},
                     std::string(bytes.begin(), bytes.end()));
@@ -68,6 +69,8 @@ Path pointer_path(const std::string& figure, int scale) {
     }
     return path;
 }
+
+Path pointer_path(const std::string& figure, int scale) { return pointer_path(*figure_packets(figure), scale); }
 
 // A starting place from which the whole path stays on the screen: at its
 // edges the pointer stops, and the end would not be where the moves lead.
@@ -103,7 +106,8 @@ protected:
     std::vector<std::string> environment() const {
         std::vector<std::string> environment = desktop_session_environment(display(), runtime_.file("runtime"));
         // No person waits to put the pointer on a canvas here.
-        environment.insert(environment.end(), {"TMPDIR=" + temporary_.path(), "FIGURE", "SCALE", "DELAY=" + delay_});
+        environment.insert(environment.end(), {"TMPDIR=" + temporary_.path(), "FIGURE",
+                                               scale_.empty() ? "SCALE" : "SCALE=" + scale_, "DELAY=" + delay_});
         return environment;
     }
 
@@ -145,6 +149,7 @@ protected:
     }
 
     std::string delay_ = "0";
+    std::string scale_;  // the demo's default when empty
 
 private:
     TempFolder runtime_;
@@ -177,6 +182,50 @@ TEST_P(BoundedDemo, DrawsTheFigureAndEnds) {
     EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
     EXPECT_TRUE(folder_removed());
 }
+
+struct FitRun {
+    std::string figure;
+    int scale;
+    friend void PrintTo(const FitRun& run, std::ostream* os) { *os << run.figure << " at " << run.scale; }
+};
+
+class FittingDemo : public DemoTest, public ::testing::WithParamInterface<FitRun> {};
+
+// From a place near the screen's lower right corner, at any SCALE, the
+// figure stays on the screen: the simulator shrinks it to the room there,
+// saying so, and the pointer ends where the shrunk figure's moves take it
+// (had it met an edge, it would have stopped short).
+TEST_P(FittingDemo, KeepsTheFigureOnTheScreen) {
+    const auto [figure, scale] = GetParam();
+    const Offset origin{1000, 800};
+    const auto fitted = fit_figure(figure, scale, room_around(origin.x, origin.y, ScreenWidth, ScreenHeight));
+    ASSERT_TRUE(fitted);
+    const Path path = pointer_path(fitted->packets, scale);
+    ASSERT_EQ(path.error, "");
+    EXPECT_GE(origin.x + path.lowest.x, 0);
+    EXPECT_GE(origin.y + path.lowest.y, 0);
+    EXPECT_LT(origin.x + path.highest.x, ScreenWidth);
+    EXPECT_LT(origin.y + path.highest.y, ScreenHeight);
+
+    scale_ = std::to_string(scale);
+    PointerProbe pointer(display());
+    pointer.warp(origin.x, origin.y);
+    auto run = start({"--seconds", "120"}, figure);
+    ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
+    EXPECT_EQ(pointer.now(), (PointerState{origin.x + path.end.x, origin.y + path.end.y, 0}));
+    const bool saidShrunk = output().find("penrelay-sim: " + figure + " shrunk to") != std::string::npos;
+    EXPECT_EQ(saidShrunk, fitted->unit < 1) << output();
+}
+
+std::vector<FitRun> fit_runs() {
+    std::vector<FitRun> runs;
+    for (const FigureInfo& figure : figure_catalog())
+        for (const int scale : {1, 3, 10}) runs.push_back({std::string(figure.name), scale});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FittingDemo, ::testing::ValuesIn(fit_runs()),
+                         [](const auto& info) { return info.param.figure + "_" + std::to_string(info.param.scale); });
 
 std::vector<std::string> figure_names() {
     std::vector<std::string> names;

@@ -179,6 +179,20 @@ TEST_F(Simulator, DelayCountsDownBeforeTheFirstPacket) {
     EXPECT_LT(one, sending) << said;
 }
 
+// A screen it cannot see: the figure goes at its own size, with a note.
+// (With an X display, the demo's tests see it shrunk.)
+TEST_F(Simulator, FitScreenWithoutADisplaySendsTheWholeFigureAndSaysWhy) {
+    SimSession sim({"--step", "0", "--fit-screen", "--scale", "10", "signature"}, {"DISPLAY"});
+    ASSERT_NO_FATAL_FAILURE(connect(sim));
+    sim.write_port("\r");
+    ASSERT_TRUE(sim.read_port_until_closed());
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.err();
+    EXPECT_EQ(sim.port_bytes(), figure_bytes("signature"));
+    EXPECT_NE(sim.err().find("cannot see the screen (DISPLAY is not set): signature is drawn at its own size"),
+              std::string::npos)
+        << sim.err();
+}
+
 // With the serial topic of PENRELAY_DEBUG on, the simulator says which line
 // it opened for the program, when the program started reading, how much it
 // wrote (a few writes one by one, then at most a line a second), and the end.
@@ -309,7 +323,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SimulatorUsage,
                                            BadArguments{"delay_negative", {"--delay", "-1", "circle"}},
                                            BadArguments{"delay_too_long", {"--delay", "601", "circle"}},
                                            BadArguments{"device_rate_not_standard",
-                                                        {"--device", "/dev/null", "--baud", "12345", "circle"}}),
+                                                        {"--device", "/dev/null", "--baud", "12345", "circle"}},
+                                           BadArguments{"scale_without_fit", {"--scale", "3", "circle"}},
+                                           BadArguments{"scale_zero", {"--fit-screen", "--scale", "0", "circle"}},
+                                           BadArguments{"scale_eleven", {"--fit-screen", "--scale=11", "circle"}},
+                                           BadArguments{"fit_with_replay", {"--fit-screen", "--replay", "f.bin"}},
+                                           BadArguments{"fit_with_value", {"--fit-screen=yes", "circle"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --write makes a file of a figure: nothing that only a line takes.
