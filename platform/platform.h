@@ -154,6 +154,12 @@ constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
 constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
+// Only for the calling thread (the handle GetCurrentThread gives; any other
+// is ERROR_INVALID_HANDLE). A raise the system does not grant fails, and the
+// thread keeps its priority.
+HANDLE GetCurrentThread();
+BOOL SetThreadPriority(HANDLE thread, int priority);
+
 // ---- pointer injection ----------------------------------------------------
 
 constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;

@@ -2,16 +2,11 @@
 
 #include "platform/debug_log.h"
 #include "platform/platform.h"
+#include "platform/settings_folders.h"
 #include "platform/system_error_text.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#if !defined(_WIN32)
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -19,67 +14,6 @@ std::string& path_for_testing() {
     static std::string path;
     return path;
 }
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-#if defined(_WIN32)
-
-std::string user_folder() {
-    const std::string local = environment("LOCALAPPDATA");
-    return local.empty() ? local : local + "\\Penrelay\\";
-}
-
-std::string shared_defaults(const std::string& beside) { return beside; }
-
-#else
-
-// Where the user's configuration goes, as the XDG base directories have it:
-// a relative $XDG_CONFIG_HOME is to be ignored.
-std::string configuration_home() {
-    const std::string chosen = environment("XDG_CONFIG_HOME");
-    if (chosen.starts_with("/")) return chosen;
-    std::string home = environment("HOME");
-    if (!home.starts_with("/")) {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
-    }
-    if (!home.starts_with("/")) return {};
-    return home + (home.ends_with("/") ? "" : "/") + ".config";
-}
-
-std::string user_folder() {
-    std::string home = configuration_home();
-    if (home.empty()) return home;
-    if (!home.ends_with("/")) home += '/';
-    return home + "penrelay/";
-}
-
-// The settings an administrator gives every user of an installed copy, as
-// the XDG base directories have it: penrelay/NAME in the first folder of
-// $XDG_CONFIG_DIRS (/etc/xdg when unset) that has one; relative entries are
-// to be ignored. Else the file beside the executable, the place that older
-// versions read and that is still honoured.
-std::string shared_defaults(const std::string& beside) {
-    std::string folders = environment("XDG_CONFIG_DIRS");
-    if (folders.empty()) folders = "/etc/xdg";
-    const std::string name = ExtractFileName(beside);
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        std::string folder = folders.substr(start, end - start);
-        start = end + 1;
-        if (!folder.starts_with("/")) continue;
-        if (!folder.ends_with("/")) folder += '/';
-        const std::string candidate = folder + "penrelay/" + name;
-        if (GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
-    }
-    return beside;
-}
-
-#endif
 
 }  // namespace
 
@@ -102,8 +36,6 @@ std::string executable_path() {
 }
 
 std::string settings_file_path(const std::string& executable) { return ChangeFileExt(executable, ".INI"); }
-
-std::string user_settings_folder() { return user_folder(); }
 
 bool folder_writable(const std::string& folder) {
     const std::string where = folder.empty() ? "." : folder;
@@ -135,7 +67,10 @@ SettingsFiles settings_files(const std::string& executable) {
         return {beside, {}};
     }
     const std::string own = userFolder + ExtractFileName(beside);
-    const std::string defaults = shared_defaults(beside);
+    // What an administrator gives every user, else the file shipped beside
+    // the executable, which older versions read and which is still honoured.
+    std::string defaults = shared_settings_file(ExtractFileName(beside));
+    if (defaults.empty()) defaults = beside;
     say_settings("the per-user file " + own + ": the executable's folder " + folder + " is not writable (" + why +
                  "); " + defaults + " gives the defaults while " + own + " does not exist");
     return {own, defaults};

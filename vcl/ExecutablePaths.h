@@ -21,19 +21,13 @@ std::string settings_file_path(const std::string& executable);
 // The settings of the program at `executable`: the file beside it
 // (settings_file_path) wherever the user may write that folder, so that a
 // copy in a folder of the user's own keeps them there. Where the user may
-// not (an installed copy), a file of the same name in user_settings_folder(),
-// with shared defaults: the rule that Windows applies to older programs
-// whose folder the user cannot write. The defaults are the file beside the
-// executable; on Linux the first penrelay/NAME in $XDG_CONFIG_DIRS
-// (/etc/xdg/penrelay/penrelay.INI) comes before it. Without a folder for the
-// user, the file beside the executable.
+// not (an installed copy), a file of the same name in the user's settings
+// folder (user_settings_folder, platform/settings_folders.h), with shared
+// defaults: the rule that Windows applies to older programs whose folder the
+// user cannot write. The defaults are the file an administrator gives every
+// user (shared_settings_file), else the file beside the executable. Without
+// a folder for the user, the file beside the executable.
 SettingsFiles settings_files(const std::string& executable);
-
-// The folder for this user's settings of the program: on Linux
-// $XDG_CONFIG_HOME/penrelay (~/.config/penrelay by default), on Windows
-// %LOCALAPPDATA%\Penrelay, with the separator after it. Empty when the
-// system tells no place for it.
-std::string user_settings_folder();
 
 // Whether the user may make files in the folder, as the system decides it
 // (for root too: only a read-only file system stops root). Finds out by

@@ -1,14 +1,10 @@
 #include "vcl/SysUtils.h"
 
+#include "platform/folder_separators.h"
+
 #include <cstdint>
 
 namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view kFolderSeparators = "\\/:";
-#else
-constexpr std::string_view kFolderSeparators = "/";
-#endif
 
 int digit_value(char c, unsigned base) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -18,7 +14,7 @@ int digit_value(char c, unsigned base) {
 }
 
 std::size_t file_name_start(std::string_view path) {
-    std::size_t sep = path.find_last_of(kFolderSeparators);
+    std::size_t sep = path.find_last_of(FolderSeparators);
     return sep == std::string_view::npos ? 0 : sep + 1;
 }
 

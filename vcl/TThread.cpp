@@ -1,6 +1,6 @@
 #include "vcl/TThread.h"
 
-#include "vcl/ThreadPriority.h"
+#include "platform/platform.h"
 
 TThread::TThread() = default;
 
@@ -89,7 +89,8 @@ bool TThread::PauseIfRequested() {
 }
 
 void TThread::Run() {
-    set_current_thread_priority(GetPriority());
+    // A priority the system does not grant leaves the thread at its own.
+    SetThreadPriority(GetCurrentThread(), GetPriority());
     std::exception_ptr fatal;
     try {
         Execute();

@@ -1,6 +1,6 @@
 // The per-user settings folder from the environment, as the XDG base
 // directories describe it, and the folder part of a path.
-#include "vcl/ExecutablePaths.h"
+#include "platform/settings_folders.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
