@@ -5,19 +5,14 @@ GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
-# Every test has a label and a time limit of its own (cmake/TestGroups.cmake);
-# LIMITS fails a tree where one lacks them.
+# Every test has a label and a time limit of its own, and a sanitizer tree's
+# tests their sanitizers' options (cmake/TestGroups.cmake); LIMITS fails a
+# tree where a test lacks them.
 CTEST      = ctest --output-on-failure -j $(JOBS)
 LIMITS     = bash tests/static/test_limits/check_test_limits.sh
-SUPP       = $(CURDIR)/tests/sanitizers
 comma     := ,
 
-export ASAN_OPTIONS  = detect_leaks=1:strict_string_checks=1:check_initialization_order=1
-export LSAN_OPTIONS  = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS  = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
-
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz test-wine windows bench install deb demo clean
+.PHONY: all deps build run test test-groups test-static test-plain test-asan test-asan-environments test-tsan test-fuzz test-wine windows bench install deb demo clean
 
 all: build
 
@@ -36,16 +31,40 @@ build: deps
 run: build
 	./$(BUILD)/penrelay
 
-test: build
-	$(MAKE) test-plain test-asan test-tsan test-fuzz test-wine
+# make test: every group of every tree, with HOME and the XDG folders
+# pointing at empty folders that must still be empty at the end (no test
+# writes outside its own folders; the package group installs the .deb and
+# removes it again). The trees run side by side, TEST_TREES at once: their
+# builds keep the processors busy while Wine and the end-to-end tests wait.
+# Each tree's output comes in one piece when it has finished.
+TEST_TREES ?= 3
+TEST_HOME   = $(CURDIR)/$(BUILD)-home
+test: deps
+	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)/home $(TEST_HOME)/runtime && chmod 700 $(TEST_HOME)/runtime
+	env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+	  HOME=$(TEST_HOME)/home XDG_RUNTIME_DIR=$(TEST_HOME)/runtime \
+	  $(MAKE) --no-print-directory --output-sync=target -j $(TEST_TREES) test-groups
+	bash tools/check-empty-home.sh $(TEST_HOME)/home $(TEST_HOME)/runtime
 
-test-plain:
-	$(CTEST) --test-dir $(BUILD)
+# The longest first, so that the short ones fill in beside them.
+test-groups: test-tsan test-asan-environments test-wine test-plain test-fuzz
+
+# The checks that only read files: once, in the Release tree.
+test-static: build
+	$(CTEST) --test-dir $(BUILD) -L static
+
+test-plain: build test-static
+	$(CTEST) --test-dir $(BUILD) -LE static
 
 test-asan: deps
 	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=address$(comma)undefined)
 	$(LIMITS) $(BUILD)-asan
 	$(CTEST) --test-dir $(BUILD)-asan
+
+# The toolkit's groups of the ASan tree again under the environments of a
+# bare env -i, a root shell and a desktop session.
+test-asan-environments: test-asan
+	bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS)
 
 test-tsan: deps
 	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
@@ -59,7 +78,9 @@ test-fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target penrelay-decoder-fuzz
 	mkdir -p $(BUILD)-fuzz/fuzz-corpus
-	./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus tests/fuzz/seeds
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./$(BUILD)-fuzz/penrelay-decoder-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/fuzz-corpus tests/fuzz/seeds
 
 # The Qt-free part built for Windows (MinGW-w64) and its tests under Wine;
 # skipped with a message where the packages are missing.
@@ -109,4 +130,4 @@ demo: build
 	bash tools/demo.sh $(BUILD) $(call shell_word,$(FIGURE))
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win $(BUILD)-windows dist
+	rm -rf $(BUILD) $(BUILD)-home $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-win $(BUILD)-windows dist

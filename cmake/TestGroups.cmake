@@ -55,6 +55,41 @@ else()
 endif()
 option(PENRELAY_STATIC_CHECKS "Register the checks that only read files (label static)" ${penrelay_static_by_default})
 
+# The sanitizers' run-time options of a tree built with them, set for each
+# test whatever the caller's environment holds, so that ctest run by hand
+# checks what make test checks. Leaks are looked for in every program. The
+# tests of the toolkit's windows (gui, e2e) do not follow the blocks of
+# thread-local storage that libraries loaded at run time take through
+# __tls_get_addr: the runtimes of GCC 12 and of LLVM before 17 guess where
+# such a block starts from the layout of glibc 2.19, and where a block of a
+# newer glibc happens to start 16 bytes into a page, LeakSanitizer's tracer
+# reads a bogus length and dies on a fault after every test has passed
+# (Mesa's GL drivers, which Qt may load, hold such blocks; whether it hits
+# depends on the heap's layout, so on the environment's bytes). Since glibc
+# 2.25 those blocks come from malloc and are reached through the thread's
+# vector of them, so their pointers still keep what they point to alive.
+set(penrelay_sanitizer_suppressions ${PROJECT_SOURCE_DIR}/tests/sanitizers)
+set(penrelay_asan_options detect_leaks=1:strict_string_checks=1:check_initialization_order=1)
+set(penrelay_toolkit_asan_options ${penrelay_asan_options}:intercept_tls_get_addr=0)
+set(penrelay_sanitizer_environment
+  "LSAN_OPTIONS=set:suppressions=${penrelay_sanitizer_suppressions}/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=set:print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=set:suppressions=${penrelay_sanitizer_suppressions}/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
+
+# The environment modifications of a test with `label` in this tree.
+function(penrelay_test_environment out label)
+  set(environment)
+  if(PENRELAY_SANITIZE)
+    set(environment ${penrelay_sanitizer_environment})
+    if(label STREQUAL "gui" OR label STREQUAL "e2e")
+      list(APPEND environment "ASAN_OPTIONS=set:${penrelay_toolkit_asan_options}")
+    else()
+      list(APPEND environment "ASAN_OPTIONS=set:${penrelay_asan_options}")
+    endif()
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # Sets `label_out` and `timeout_out` from what a call names, else from the
 # group's defaults; a label outside the list or a limit above the most is a
 # configuration error.
@@ -93,6 +128,16 @@ function(penrelay_discover_tests target)
     list(INSERT options ${at} ${limits})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT} ${options})
+  # A list cannot pass through gtest_discover_tests' PROPERTIES: the cases
+  # get their environment from a file that ctest reads after their list.
+  penrelay_test_environment(environment ${label})
+  if(environment)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    file(WRITE ${file} "foreach(test IN LISTS ${target}_TESTS)\n"
+                       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION \"${environment}\")\n"
+                       "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  endif()
 endfunction()
 
 function(penrelay_add_test)
@@ -100,6 +145,10 @@ function(penrelay_add_test)
   penrelay_test_limits(label timeout "${arg_LABEL}" "${arg_TIMEOUT}")
   add_test(NAME ${arg_NAME} ${arg_UNPARSED_ARGUMENTS})
   set_tests_properties(${arg_NAME} PROPERTIES LABELS ${label} TIMEOUT ${timeout} SKIP_RETURN_CODE 77 ${arg_PROPERTIES})
+  penrelay_test_environment(environment ${label})
+  if(environment)
+    set_property(TEST ${arg_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${environment}")
+  endif()
 endfunction()
 
 function(penrelay_static_test)

@@ -20,6 +20,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
+  libgl1-mesa-dri     # Mesa's GL drivers, as every desktop has them: the sanitizer trees run with them
   jq                  # reads ctest's list of tests (every test's label and limit)
   libxml2-utils       # xmllint, for the pictures of penrelay-trace
   x11-apps            # xwd, for the screenshots of the main window

@@ -45,6 +45,14 @@ if ! command -v wine >/dev/null; then
 fi
 
 export WINEPREFIX=$dir/prefix
+# A home and XDG folders of the prefix's own, in DIR: Wine links the prefix's
+# shell folders into the home it finds and may write there; the caller's
+# stays untouched.
+export HOME=$dir/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export XDG_STATE_HOME=$HOME/.local/state XDG_RUNTIME_DIR=$dir/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 export WINEDEBUG=-all
 # No Mono or Gecko installer, no menu entries or file associations on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
