@@ -4,6 +4,7 @@
 // assertions.
 #pragma once
 
+#include "patience.h"
 #include "program_copy.h"
 #include "x_windows.h"
 
@@ -16,7 +17,7 @@
 // Waits until `program` has mapped its main window on `display`; fails at
 // once when the program ends first. For programs started without a session.
 ::testing::AssertionResult main_window_shown(const std::string& display, ChildProcess& program,
-                                             std::chrono::milliseconds patience = std::chrono::seconds(60));
+                                             std::chrono::milliseconds patience = FirstEventPatience);
 
 // Sends SIGTERM and waits for the program to end with status 0.
 ::testing::AssertionResult ends_cleanly_on_sigterm(ChildProcess& program,
@@ -31,13 +32,13 @@ public:
     // Waits until the device has received the carriage return that the
     // program sends when it starts reading, and then lets the fixture's own
     // hold on the pty slave go. Bytes before it fail the check.
-    ::testing::AssertionResult device_woken(std::chrono::milliseconds patience = std::chrono::seconds(30));
+    ::testing::AssertionResult device_woken(std::chrono::milliseconds patience = FirstEventPatience);
 
     // Waits until a window of the type (MainWindowType, MessageBoxType) titled
     // `title` is mapped; fails at once when `program` ends first.
     ::testing::AssertionResult window_shown(ChildProcess& program, XWindowInfo& window, const std::string& type,
                                             const std::string& title = ProgramTitle,
-                                            std::chrono::milliseconds patience = std::chrono::seconds(60));
+                                            std::chrono::milliseconds patience = FirstEventPatience);
 
     // Waits until no window titled `title` is mapped, as after a copy was
     // killed: the server takes its time to notice a client gone.

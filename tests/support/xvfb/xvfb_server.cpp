@@ -1,5 +1,7 @@
 #include "xvfb_server.h"
 
+#include "patience.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -21,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Generous: a loaded CI machine running sanitizer builds is slow to start it.
-constexpr auto StartDeadline = std::chrono::seconds(60);
+constexpr auto StartDeadline = FirstEventPatience;
 constexpr auto StopDeadline = std::chrono::seconds(10);
 
 std::string find_on_path(const std::string& program) {
