@@ -25,8 +25,10 @@ define tree
 	cmake --build $(1) -j $(JOBS)
 endef
 
+# The tree's own copy of Debian's kernel, for the vm test group's guests.
 build: deps
 	$(call tree,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	bash tools/install-deps.sh --vm-kernel $(BUILD)/vm-kernel
 
 run: build
 	./$(BUILD)/penrelay

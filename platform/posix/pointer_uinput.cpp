@@ -99,6 +99,12 @@ std::unique_ptr<PointerBackend> open_uinput_backend(const std::string& path) {
     libevdev_enable_event_code(dev.get(), EV_REL, REL_Y, nullptr);
     libevdev_enable_event_code(dev.get(), EV_KEY, BTN_LEFT, nullptr);
     libevdev_enable_event_code(dev.get(), EV_KEY, BTN_RIGHT, nullptr);
+    // Never pressed. A pointer with left and right buttons and no middle one
+    // gets libinput's middle button emulation, always on, which holds each
+    // press back until the next motion or a timeout to see whether the other
+    // button follows: a stroke's first segment would come before its press.
+    // With a middle button the emulation is a setting, off by default.
+    libevdev_enable_event_code(dev.get(), EV_KEY, BTN_MIDDLE, nullptr);
 
     libevdev_uinput* created = nullptr;
     const int result = libevdev_uinput_create_from_device(dev.get(), fd, &created);
