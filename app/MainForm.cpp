@@ -68,7 +68,10 @@ TMainForm::TMainForm(TComponent* owner)
     Recovery->Start([this] { Reader->StartReading(); });
 }
 
-TMainForm::~TMainForm() {
+TMainForm::~TMainForm() { BeforeDestruction(); }
+
+void TMainForm::BeforeDestruction() {
+    if (!Reader) return;  // done already
     Recovery.reset();
     if (!Reader->Paused()) {
         Reader->Terminate();

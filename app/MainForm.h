@@ -34,6 +34,8 @@ public:
 
     explicit TMainForm(TComponent* owner = nullptr);
     ~TMainForm() override;
+    // Stops and destroys the reader, then writes the settings.
+    void BeforeDestruction() override;
     const char* ClassName() const override { return "TMainForm"; }
 
     void LoadSettings();

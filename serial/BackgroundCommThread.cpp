@@ -2,6 +2,7 @@
 
 #include "platform/system_error_text.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,8 +29,9 @@ TBackgroundCommThread::~TBackgroundCommThread() {
 }
 
 void TBackgroundCommThread::Begin() {
-    // A thread that ended by a loss is replaced: its news is old.
-    if (Finished()) Loss.reset();
+    // A thread that lost its port is on its way out (it may not have
+    // marked itself ended yet): it is replaced, and its news is old.
+    if (TakePendingLoss()) WaitFor();
     CommPort.Open();
     Start();
     CommPort.WriteText("\r");
@@ -64,8 +66,8 @@ bool TBackgroundCommThread::TryStartReading() {
 
 void TBackgroundCommThread::StopReading() {
     Pause();
-    // Paused or ended now: the thread touches neither the decoder nor Loss.
-    Loss.reset();
+    // Paused or ended now: the thread touches the decoder no more.
+    TakePendingLoss();
     Decoder.ReadingStopped();
     CommPort.Close();
 }
@@ -83,7 +85,11 @@ void TBackgroundCommThread::Execute() {
         Poll();
     } catch (const ECommError& error) {
         // The system's words first: they are those of the call that failed.
-        Loss = TReadingLoss{CommPort.GetPortName(), error, last_error_text()};
+        TReadingLoss loss{CommPort.GetPortName(), error, last_error_text()};
+        {
+            std::lock_guard lock(LossLock);
+            Loss = std::move(loss);
+        }
         Decoder.ReadingStopped();
         Queue(this, [this] { TakeLoss(); });
         throw;
@@ -111,12 +117,21 @@ void TBackgroundCommThread::Poll() {
 
 // The owner's thread. A start or a stop since the loss has dealt with it.
 void TBackgroundCommThread::TakeLoss() {
-    if (!Finished() || !Loss) return;
-    const TReadingLoss loss = std::move(*Loss);
+    const std::optional<TReadingLoss> loss = TakePendingLoss();
+    if (!loss) return;
+    // Noted as the thread's last work: it only has to return.
+    WaitFor();
     try {
         StopReading();
     } catch (const ECommError&) {
         // The device is gone; a refused close leaves nothing to be done.
     }
-    if (OnLost) OnLost(loss);
+    if (OnLost) OnLost(*loss);
+}
+
+std::optional<TReadingLoss> TBackgroundCommThread::TakePendingLoss() {
+    std::lock_guard lock(LossLock);
+    std::optional<TReadingLoss> loss = std::move(Loss);
+    Loss.reset();
+    return loss;
 }

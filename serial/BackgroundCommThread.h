@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -68,12 +69,14 @@ private:
     void Begin();
     void Poll();
     void TakeLoss();
+    std::optional<TReadingLoss> TakePendingLoss();
 
     TByteSink& Decoder;
     std::function<void(const std::string&)> ShowMessage;
     std::function<void(const TReadingLoss&)> OnLost;
     std::optional<ECommError> LastStartFailure;
-    // Written by the thread as its last work, read by the owner's thread
-    // only once the thread has ended.
+    // Noted by the thread as its last work, before it queues TakeLoss; taken
+    // by the owner's thread.
+    std::mutex LossLock;
     std::optional<TReadingLoss> Loss;
 };

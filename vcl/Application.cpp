@@ -23,6 +23,10 @@ void close_request_from_desktop() {
     if (Application != nullptr) Application->CloseRequest();
 }
 
+void session_end_from_desktop() {
+    if (Application != nullptr) Application->EndSession();
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : Title(title_for(argc > 0 ? argv[0] : nullptr)) {
@@ -36,7 +40,10 @@ TApplication::~TApplication() {
     Application = nullptr;
 }
 
-void TApplication::Initialize() { WidgetSet().WatchCloseRequests(&close_request_from_desktop); }
+void TApplication::Initialize() {
+    WidgetSet().WatchCloseRequests(&close_request_from_desktop);
+    WidgetSet().WatchSessionEnd(&session_end_from_desktop);
+}
 
 void TApplication::Adopt(TForm* form, std::function<void()> forget) {
     Components.push_back({form, std::move(forget)});
@@ -60,6 +67,12 @@ void TApplication::CloseRequest() {
     for (auto it = ModalForms.rbegin(); it != ModalForms.rend(); ++it) (*it)->ModalResult = mrCancel;
     WidgetSet().CloseMessageBoxes();
     if (Main != nullptr) Main->Close();
+}
+
+void TApplication::EndSession() {
+    EndAsked = true;  // nothing is shown any more; the texts go to standard error
+    for (auto it = Components.rbegin(); it != Components.rend(); ++it) it->form->BeforeDestruction();
+    WidgetSet().EndProcess();
 }
 
 void TApplication::SetIcon(const TPictureData& picture) { WidgetSet().SetApplicationIcon(picture); }

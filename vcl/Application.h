@@ -23,7 +23,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     // From here on a request of the desktop to end the program (on Linux:
-    // SIGTERM, SIGINT, SIGHUP) is a CloseRequest.
+    // SIGTERM, SIGINT, SIGHUP) is a CloseRequest, and the end of the window
+    // system or of the session an EndSession.
     void Initialize();
 
     // Creates a form owned by the application. `reference` points to it
@@ -48,6 +49,14 @@ public:
     // way returns and the program ends the normal way.
     void CloseRequest();
     bool CloseRequested() const { return EndAsked; }
+
+    // The window system or the desktop session has gone, and the process
+    // must end now, from wherever the main thread is (a modal window's loop
+    // included): each form, the last created first, does the work of its
+    // end (BeforeDestruction; the program's main window stops the reader,
+    // closes the port and writes the settings) without touching the window
+    // system, and the process ends with status 0. No return.
+    void EndSession();
 
     // The error box for an error that reached the process entry.
     void ShowException(const Exception& error);

@@ -13,6 +13,11 @@
 class TObject {
 public:
     virtual ~TObject() = default;
+    // The work an object has to do before it goes, apart from the freeing
+    // of its parts: a destructor that has such work calls it, and the
+    // application calls it alone for a process that must end at once
+    // (TApplication::EndSession). It must be safe to call twice.
+    virtual void BeforeDestruction() {}
 };
 
 // An event handler: called with the object that raised the event.

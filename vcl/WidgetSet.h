@@ -67,6 +67,15 @@ public:
     // the desktop or the terminal asks the program to end (on Linux:
     // SIGTERM, SIGINT, SIGHUP).
     virtual void WatchCloseRequests(void (*onRequest)()) = 0;
+    // Calls onEnd on the main thread when the window system itself goes away
+    // (the X server or the Wayland compositor ends) or the desktop session
+    // ends for good, while the message loop runs: the process cannot go on,
+    // and onEnd ends it (EndProcess). Nothing is called for a session end
+    // that may still be cancelled.
+    virtual void WatchSessionEnd(void (*onEnd)()) = 0;
+    // Ends the process at once with status 0, without touching the window
+    // system, which may be gone.
+    [[noreturn]] virtual void EndProcess() = 0;
     // Runs the message loop until Terminate.
     virtual void RunMessageLoop() = 0;
     virtual void Terminate() = 0;

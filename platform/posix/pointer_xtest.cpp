@@ -3,12 +3,14 @@
 // Requests wait in Xlib's buffer until send(), so that the events of one
 // poll of the port reach the server in one write.
 #include "platform/posix/pointer_backend.h"
+#include "platform/posix/x_connection_loss.h"
 #include "platform/posix/x_display_open.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -28,19 +30,28 @@ std::string quoted(const std::string& display) { return "\"" + display + "\""; }
 
 class XTestBackend final : public PointerBackend {
 public:
-    XTestBackend(Display* display, PointerProblem problem) : display_(display), problem_(std::move(problem)) {}
+    XTestBackend(Display* display, PointerProblem problem) : display_(display), problem_(std::move(problem)) {
+        if (display_ != nullptr) x_connection_loss::watch(display_);
+    }
     ~XTestBackend() override {
-        if (display_ != nullptr) XCloseDisplay(display_);
+        if (display_ == nullptr) return;
+        x_connection_loss::forget(display_);
+        // A connection whose server has gone is left to the kernel.
+        if (!x_connection_loss::gone(display_)) XCloseDisplay(display_);
     }
     XTestBackend(const XTestBackend&) = delete;
     XTestBackend& operator=(const XTestBackend&) = delete;
 
     const char* name() const override { return "xtest"; }
-    bool isAvailable() const override { return display_ != nullptr; }
-    PointerProblem whyNot() const override { return problem_; }
+    bool isAvailable() const override { return display_ != nullptr && !serverGone_.load(); }
+    PointerProblem whyNot() const override {
+        if (display_ != nullptr && serverGone_.load())
+            return {"the X display has gone", "Start Penrelay again in the new session."};
+        return problem_;
+    }
 
     void inject(const PointerSteps& steps) override {
-        if (display_ == nullptr) return;
+        if (!isAvailable()) return;
         if (steps.move) XTestFakeRelativeMotionEvent(display_, x_motion(steps.dx), x_motion(steps.dy), CurrentTime);
         for (std::size_t i = 0; i < steps.buttonCount; ++i) {
             const PointerButtonChange& change = steps.buttons[i];
@@ -53,8 +64,8 @@ public:
 
     // Without a round trip: the reader must not wait for the server.
     void send() override {
-        if (display_ == nullptr) return;
-        XFlush(display_);
+        if (!stillThere()) return;
+        x_connection_loss::without_sigpipe([this] { XFlush(display_); });
         unsent_ = false;
     }
 
@@ -63,21 +74,32 @@ public:
     // server that finds the connection closed before it has read the
     // requests drops them, so the round trip waits until it has them all.
     void finish() override {
-        if (display_ == nullptr) return;
+        if (!stillThere()) return;
         for (unsigned button : {XButtonLeft, XButtonRight}) {
             if (!held_[button]) continue;
             XTestFakeButtonEvent(display_, button, False, CurrentTime);
             held_[button] = false;
             unsent_ = true;
         }
-        if (unsent_) XSync(display_, False);
+        if (unsent_) x_connection_loss::without_sigpipe([this] { XSync(display_, False); });
         unsent_ = false;
     }
 
 private:
+    // Nothing is written to a server that has gone: what was queued for it
+    // is dropped with the connection.
+    bool stillThere() {
+        if (!isAvailable()) return false;
+        if (!x_connection_loss::gone(display_)) return true;
+        serverGone_.store(true);
+        unsent_ = false;
+        return false;
+    }
+
     Display* display_;                  // null when not available
     bool held_[XButtonRight + 1] = {};  // by X button number
     bool unsent_ = false;               // requests queued since the last flush
+    std::atomic<bool> serverGone_{false};
     PointerProblem problem_;
 };
 

@@ -6,9 +6,14 @@
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
+#include <QThread>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/x_display.h"
 
@@ -17,10 +22,7 @@
 #include "vcl/qt/CloseSignals.h"
 #include "vcl/qt/QtForm.h"
 
-TWidgetSet& WidgetSet() {
-    static vcl_qt::QtWidgetSet widgets;
-    return widgets;
-}
+TWidgetSet& WidgetSet() { return vcl_qt::QtWidgetSet::Instance(); }
 
 namespace vcl_qt {
 
@@ -61,6 +63,41 @@ void require_a_display() {
                     (wayland.empty() ? ", and WAYLAND_DISPLAY is not set" : ""));
 }
 
+// Qt's platform plugins end the process themselves (exit(1)) when their
+// connection to the window system breaks, the X server or the compositor
+// gone; so does Xlib on an I/O error. Caught on its way out, that is the
+// end of the session: while a message loop (the main one, a modal window's
+// or a message box's) runs on the main thread, the program ends the normal
+// way instead, from here.
+std::atomic<void (*)()> session_end{nullptr};
+std::thread::id main_thread;
+
+// On the main thread, inside a message loop.
+bool end_session_here() {
+    if (std::this_thread::get_id() != main_thread || QThread::currentThread()->loopLevel() == 0) return false;
+    // Once: whatever ends it must not start it again.
+    void (*const end)() = session_end.exchange(nullptr);
+    if (end == nullptr) return false;
+    end();
+    return true;
+}
+
+void end_session_on_exit() { end_session_here(); }
+
+// The Wayland plugin ends the process with _exit, which no exit handler
+// sees, right after its warning: the warning is where the end is caught.
+// On the main thread the program ends from there; the plugin's own thread
+// asks the main thread to, and gives it a few seconds to do so.
+QtMessageHandler previous_message_handler = nullptr;
+
+void watch_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previous_message_handler != nullptr) previous_message_handler(type, context, message);
+    if (!message.startsWith(QLatin1String("The Wayland connection"))) return;
+    if (session_end.load() == nullptr || end_session_here()) return;
+    TThread::Queue(nullptr, [] { end_session_here(); });
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+}
+
 void check_synchronize_soon() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &TThread::CheckSynchronize, Qt::QueuedConnection);
@@ -88,6 +125,11 @@ QColor qcolor_of(TColor color) {
 
 QtFormWindow& form_window(TFormPeer& peer) { return dynamic_cast<QtFormWindow&>(peer); }
 
+QtWidgetSet& QtWidgetSet::Instance() {
+    static QtWidgetSet* const widgets = new QtWidgetSet;
+    return *widgets;
+}
+
 QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() = default;
 
@@ -114,12 +156,30 @@ void QtWidgetSet::SetApplicationIcon(const TPictureData& picture) {
 
 void QtWidgetSet::Finalize() {
     TThread::SetWakeMainThread(nullptr);
+    session_end = nullptr;
     Signals.reset();
     App.reset();
 }
 
 void QtWidgetSet::WatchCloseRequests(void (*onRequest)()) {
     if (!Signals) Signals = std::make_unique<CloseSignals>([onRequest] { onRequest(); });
+}
+
+void QtWidgetSet::WatchSessionEnd(void (*onEnd)()) {
+    // Registered after the application object: it runs before the exit work
+    // of everything Qt set up until then.
+    static const bool registered = [] {
+        previous_message_handler = qInstallMessageHandler(&watch_messages);
+        return std::atexit(&end_session_on_exit) == 0;
+    }();
+    (void)registered;
+    main_thread = std::this_thread::get_id();
+    session_end = onEnd;
+}
+
+void QtWidgetSet::EndProcess() {
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 void QtWidgetSet::RunMessageLoop() {

@@ -20,6 +20,12 @@ class CloseSignals;
 
 class QtWidgetSet : public TWidgetSet {
 public:
+    // The one widget set of the process. Never destroyed: the application
+    // object it holds goes in Finalize, and a process that Qt itself ends
+    // (exit) must not have it destroyed among the static objects, while its
+    // windows are still there.
+    static QtWidgetSet& Instance();
+
     QtWidgetSet();
     ~QtWidgetSet() override;
 
@@ -28,6 +34,8 @@ public:
     void Finalize() override;
     void SetApplicationIcon(const TPictureData& picture) override;
     void WatchCloseRequests(void (*onRequest)()) override;
+    void WatchSessionEnd(void (*onEnd)()) override;
+    [[noreturn]] void EndProcess() override;
     void RunMessageLoop() override;
     void Terminate() override;
     void WakeMainThread() override;

@@ -11,9 +11,9 @@ namespace vcl_win32 {
 // posted again for the loops outside).
 void run_messages_until(const std::function<bool()>& done);
 
-// The desktop ends the session: the program is asked to end, and the
-// messages run until it has (its settings are written before Windows goes
-// on).
+// The desktop ends the session (WM_ENDSESSION with TRUE; the query before
+// it may still be cancelled and changes nothing): the program ends the
+// normal way at once, its settings written, and this does not return.
 void session_ending();
 
 }  // namespace vcl_win32

@@ -52,8 +52,10 @@ HWND make_wakeup_window() {
 }  // namespace
 
 Win32WidgetSet& win32_widget_set() {
-    static Win32WidgetSet widgets;
-    return widgets;
+    // Never destroyed: what it holds goes in Finalize, and none of it may be
+    // destroyed among the static objects of a process that ends otherwise.
+    static Win32WidgetSet* const widgets = new Win32WidgetSet;
+    return *widgets;
 }
 
 Win32Form& form_window(TFormPeer& peer) { return dynamic_cast<Win32Form&>(peer); }
@@ -85,6 +87,10 @@ void Win32WidgetSet::SetApplicationIcon(const TPictureData&) {}
 
 void Win32WidgetSet::WatchCloseRequests(void (*onRequest)()) { CloseRequested = onRequest; }
 
+void Win32WidgetSet::WatchSessionEnd(void (*onEnd)()) { SessionEnded = onEnd; }
+
+void Win32WidgetSet::EndProcess() { ExitProcess(0); }
+
 void Win32WidgetSet::RunMessageLoop() {
     run_messages_until([this] { return TerminateAsked; });
     TerminateAsked = false;
@@ -100,8 +106,13 @@ void Win32WidgetSet::WakeMainThread() { post_wakeup(); }
 std::unique_ptr<TFormPeer> Win32WidgetSet::CreateForm(TForm& form) { return std::make_unique<Win32Form>(form); }
 
 void session_ending() {
+    // Windows ends the process once WM_ENDSESSION has been answered, so the
+    // program ends here and now, its settings written, whatever loop runs.
     Win32WidgetSet& widgets = win32_widget_set();
-    if (widgets.CloseRequested != nullptr) widgets.CloseRequested();
+    if (void (*const end)() = widgets.SessionEnded) {
+        widgets.SessionEnded = nullptr;
+        end();
+    }
 }
 
 }  // namespace vcl_win32

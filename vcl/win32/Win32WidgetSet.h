@@ -25,6 +25,8 @@ public:
     void Finalize() override;
     void SetApplicationIcon(const TPictureData& picture) override;
     void WatchCloseRequests(void (*onRequest)()) override;
+    void WatchSessionEnd(void (*onEnd)()) override;
+    [[noreturn]] void EndProcess() override;
     void RunMessageLoop() override;
     void Terminate() override;
     void WakeMainThread() override;
@@ -44,6 +46,7 @@ public:
     std::unique_ptr<TPeer> CreateTimer(TTimer& timer) override;
 
     void (*CloseRequested)() = nullptr;
+    void (*SessionEnded)() = nullptr;
     HWND wakeup_window() const { return Wakeup; }
 
 private:

@@ -41,7 +41,7 @@ ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWin
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor) {
+::testing::AssertionResult scaling_factor_becomes(ProgramCopy& session, int factor) {
     PointerProbe pointer(session.display());
     pointer.warp(640, 700);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -42,7 +42,7 @@ private:
 // move comes out `factor` pixels long. A key that changes the factor goes
 // through the X server on its own way; this is how a test learns that the
 // program has taken it.
-::testing::AssertionResult scaling_factor_becomes(AppSession& session, int factor);
+::testing::AssertionResult scaling_factor_becomes(ProgramCopy& session, int factor);
 
 // In a test body: skip visibly where xdotool is missing.
 #define PENRELAY_REQUIRE_XDOTOOL()                                                                                \

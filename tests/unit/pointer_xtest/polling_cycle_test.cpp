@@ -169,12 +169,19 @@ TEST_F(XTestInjection, ProcessEndingDuringACycleSendsWhatIsHeld) {
     EXPECT_TRUE(watch->reaches({StartX + 9, StartY - 3, 0})) << r.err;
 }
 
-// With nothing held, the end of the process leaves the display alone: one
-// that is gone by then does not change how the process ends.
-TEST(PointerAtExit, ProcessWhoseDisplayIsGoneEndsWithItsOwnStatus) {
-    const ProcessResult r = run_process({DISPLAY_GONE_CHILD});
+// A display that is gone by the end of the process does not change how the
+// process ends: with nothing held it is left alone; a button held, or let
+// go once it has gone, is not sent to it.
+class PointerAtExit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PointerAtExit, ProcessWhoseDisplayIsGoneEndsWithItsOwnStatus) {
+    const ProcessResult r = run_process({DISPLAY_GONE_CHILD, GetParam()});
     if (r.exitStatus == 77) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";
+    EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.exitStatus, 0) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Left, PointerAtExit, ::testing::Values("moved", "held", "released"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
