@@ -1,8 +1,11 @@
 #include "dialogs/commsettings.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "dialogs/CommSettingsLayout.h"
+#include "platform/port_names.h"
 #include "platform/serial_devices.h"
 
 namespace {
@@ -10,6 +13,22 @@ namespace {
 // The rate that each BaudBox entry stands for, by index: the entry's text is
 // only what is shown and is never parsed. The eighth entry is the empty one.
 constexpr std::array<std::int32_t, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 57600, 115200, 0};
+
+// The entry of the port that `port` names in its other spelling (COM12 for
+// \\.\COM12 and back) takes that spelling, so the port is listed once, as
+// the settings file has it; a port not listed becomes one more entry.
+int show_in_its_spelling(TComboBox& box, const std::string& port) {
+    std::vector<std::string> entries;
+    int found = -1;
+    for (int i = 0; i < box.Items.Count(); ++i) {
+        entries.push_back(box.Items[i]);
+        if (found < 0 && same_port_name(box.Items[i], port)) found = i;
+    }
+    if (found < 0) return box.Items.Add(port);
+    entries[static_cast<std::size_t>(found)] = port;
+    box.Items.Assign(entries);
+    return found;
+}
 
 // Drops an entry of a current value that an earlier Show... added.
 void drop_entries_after(TComboBox& box, int listed) {
@@ -37,7 +56,7 @@ TCommSettingsForm::TCommSettingsForm(TComponent* owner)
 void TCommSettingsForm::ShowPort(const std::string& port) {
     drop_entries_after(*PortBox, ListedPorts);
     int index = PortBox->Items.IndexOfIgnoringCase(port);
-    if (index < 0 && !port.empty()) index = PortBox->Items.Add(port);
+    if (index < 0 && !port.empty()) index = show_in_its_spelling(*PortBox, port);
     PortBox->ItemIndex = index;
 }
 

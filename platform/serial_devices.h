@@ -8,9 +8,9 @@
 #if defined(_WIN32)
 
 // The COM names of the ports Windows has mapped (the values of
-// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM): "COM1", "COM2", ..., by their number,
-// from COM10 on in the device namespace ("\\.\COM10"), the only name they
-// open by. Empty when the key cannot be read.
+// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM): "COM1", "COM2", ..., "COM12", by
+// their number, as Device Manager names them. Empty when the key cannot be
+// read.
 std::vector<std::string> list_serial_devices();
 
 #else

@@ -1,7 +1,5 @@
 #include "serial/BackgroundCommThread.h"
 
-#include "platform/system_error_text.h"
-
 #include <mutex>
 #include <vector>
 
@@ -84,8 +82,7 @@ void TBackgroundCommThread::Execute() {
     try {
         Poll();
     } catch (const ECommError& error) {
-        // The system's words first: they are those of the call that failed.
-        TReadingLoss loss{CommPort.GetPortName(), error, last_error_text()};
+        TReadingLoss loss{CommPort.GetPortName(), error, error.SystemReason};
         {
             std::lock_guard lock(LossLock);
             Loss = std::move(loss);

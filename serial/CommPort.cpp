@@ -1,5 +1,7 @@
 #include "serial/CommPort.h"
 
+#include "platform/port_names.h"
+
 #include <cstring>
 
 namespace {
@@ -37,7 +39,10 @@ void TCommPort::Open() {
     const BYTE parity = LineSettings.Parity;
     const BYTE stopBits = LineSettings.StopBits;
 
-    DeviceHandle = CreateFileA(PortName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // PortName itself stays as it was set; only the system is given the
+    // spelling it opens COM10 and above by.
+    const std::string device = port_device_name(PortName);
+    DeviceHandle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (DeviceHandle == INVALID_HANDLE_VALUE) throw ECommError(ECommError::OpenFailed);
 
     if (!GetCommState(DeviceHandle, &LineSettings)) CloseAndThrow(ECommError::GetStateFailed);

@@ -46,9 +46,7 @@ std::vector<std::string> list_serial_devices() {
         return std::make_tuple(port_number(a), a) < std::make_tuple(port_number(b), b);
     });
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
-    // Only COM1 to COM9 are device names as they stand; from COM10 on a port
-    // opens only by its name in the device namespace.
-    for (std::string& port : ports)
-        if (const unsigned long n = port_number(port); n >= 10 && n != ULONG_MAX) port = "\\\\.\\" + port;
+    // By the names Device Manager shows; the serial port opens COM10 and
+    // above by their name in the device namespace itself.
     return ports;
 }

@@ -27,9 +27,8 @@ inline constexpr char kMainCaption[] = "Penrelay";
 inline constexpr char kSettingsCaption[] = "Port Settings";
 inline constexpr char kAboutCaption[] = "About Penrelay";
 
-// The pair's port by the name Port Settings lists it under: "COM3", and
-// from COM10 on the system's name for it, in the device namespace
-// ("\\.\COM11").
+// The pair's port by the name Port Settings lists it under: "COM3",
+// "COM11", as Device Manager names it.
 std::string port_name(const PtyPair& pair);
 // Where Port Settings lists a port: COM1 to COM8, then the system's serial
 // ports that those lack. -1 when it is not listed.

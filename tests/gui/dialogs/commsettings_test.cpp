@@ -93,6 +93,13 @@ void CommSettingsTest::showPort_data() {
                                       << "COM2" << 1 << "COM2";
     QTest::newRow("empty after a miss") << "COM9"
                                         << "" << -1 << "";
+    // One port, two spellings: the entry takes the one shown.
+    QTest::newRow("device namespace") << ""
+                                      << "\\\\.\\COM3" << 2 << "\\\\.\\COM3";
+    QTest::newRow("device namespace, small letters") << ""
+                                                     << "\\\\.\\com4" << 3 << "\\\\.\\com4";
+    QTest::newRow("plain after the namespace") << "\\\\.\\COM3"
+                                               << "COM3" << 2 << "COM3";
 }
 
 void CommSettingsTest::showPort() {
