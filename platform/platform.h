@@ -205,17 +205,9 @@ DWORD GetFileAttributesA(LPCSTR fileName);
 // is the calling user's alone (mode 0700). ERROR_ALREADY_EXISTS when the
 // name is taken.
 BOOL CreateDirectoryA(LPCSTR pathName, void* securityAttributes);
-BOOL DeleteFileA(LPCSTR fileName);
 // Copies a file's contents to newFileName, which appears whole or not at
 // all. With failIfExists, ERROR_FILE_EXISTS when newFileName is there.
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
-// Only with unique 0: creates an empty file <prefix, up to 3 characters><hex
-// number>.TMP in the folder pathName and writes its path to tempFileName,
-// which needs room for pathName and 14 more characters. Returns the number
-// used; 0 when no file could be made there, with the reason in GetLastError
-// (ERROR_ACCESS_DENIED where the user may not write, ERROR_WRITE_PROTECT on
-// a read-only file system), exactly as a write into the folder would fail.
-UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 
 constexpr INT SW_SHOWDEFAULT = 10;
 constexpr INT SE_ERR_FNF = 2;

@@ -1,12 +1,11 @@
 #include "vcl/ExecutablePaths.h"
 
 #include "platform/debug_log.h"
+#include "platform/folder_probe.h"
 #include "platform/platform.h"
 #include "platform/settings_folders.h"
 #include "platform/system_error_text.h"
 #include "vcl/SysUtils.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -38,11 +37,12 @@ std::string executable_path() {
 std::string settings_file_path(const std::string& executable) { return ChangeFileExt(executable, ".INI"); }
 
 bool folder_writable(const std::string& folder) {
-    const std::string where = folder.empty() ? "." : folder;
-    std::string probe(std::max<std::size_t>(MAX_PATH, where.size() + 16), '\0');
-    if (GetTempFileNameA(where.c_str(), "pen", 0, probe.data()) == 0) return false;
-    DeleteFileA(probe.c_str());
-    return true;
+    if (can_make_file_in(folder)) return true;
+    // A full file system is no read-only one: its folder stays the place of
+    // the settings, whose write then says that it failed and keeps the old
+    // file, rather than moving them to a file that is ignored once there is
+    // room again.
+    return GetLastError() == ERROR_DISK_FULL;
 }
 
 namespace {

@@ -29,7 +29,9 @@ std::string settings_file_path(const std::string& executable);
 // a folder for the user, the file beside the executable.
 SettingsFiles settings_files(const std::string& executable);
 
-// Whether the user may make files in the folder, as the system decides it
-// (for root too: only a read-only file system stops root). Finds out by
-// making a file there and removing it.
+// Whether the folder can take the settings: whether the user may make files
+// in it, as the system decides it (for root too: only a read-only file
+// system stops root). Finds out by making a file there and removing it. A
+// folder whose file system has no room left counts as writable: it is full,
+// not read-only.
 bool folder_writable(const std::string& folder);

@@ -27,8 +27,8 @@ while read -r kind folder rest; do
   case "$kind" in
     '') ;;
     layer | checked)
-      folders+=("$folder")
-      entries[$folder]=$rest
+      [ -n "${entries[$folder]+set}" ] || folders+=("$folder")
+      entries[$folder]="${entries[$folder]:-} $rest"
       ;;
     public) public[$folder]="${public[$folder]:-} $rest" ;;
     portable) portable+=("$folder" $rest) ;;

@@ -1,14 +1,11 @@
-// Which settings file the program reads and which it writes, and what the
-// written one holds afterwards, for a folder of the executable that the
-// user may write or not, with or without a per-user file from an earlier
-// run, a file shipped beside the executable and one shared by the
-// administrator in $XDG_CONFIG_DIRS.
-//
-// Each case runs in a child process, so that it can stand where a user
-// stands: as root in a folder mounted read-only (only a read-only file
-// system stops root), or as another user than the folder's owner. The
-// child tells what it saw through a pipe.
+// The table of the settings' places (settings_cases.h) on Linux. Each case
+// runs in a child process, so that it can stand where a user stands: as
+// root in a folder mounted read-only (only a read-only file system stops
+// root) or on a file system that is full, or as another user than the
+// folder's owner. The child tells what it saw, and what the files hold
+// afterwards as it sees them, through a pipe.
 #include "child.h"
+#include "settings_cases.h"
 #include "temp_folder.h"
 #include "vcl/ExecutablePaths.h"
 #include "vcl/IniFiles.h"
@@ -16,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sched.h>
@@ -30,57 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Folder {
-    Writable,            // the user's own folder
-    WriteBitsOffAsRoot,  // no write bits, but root may write all the same
-    ReadOnlyMount,       // root, on a file system mounted read-only
-    OtherUsersFolder,    // a folder of root's, for an unprivileged user
-};
-enum class Reads { Shipped, Own, Shared, Defaults };
-enum class Writes { Beside, Own };
-
-struct Case {
-    const char* name;
-    Folder folder;
-    bool ownFile;  // a per-user file from an earlier run
-    bool shipped;  // a file beside the executable
-    Reads reads;
-    Writes writes;
-    bool shared = false;  // a file in $XDG_CONFIG_DIRS, penrelay/penrelay.INI
-};
-
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
-
-const std::string ShippedText =
-    "; shipped with the program\r\n[config]\r\nPort=/dev/ttyShipped\r\nBaudRate=9600\r\n[extra]\r\nKeep=yes\r\n";
-const std::string OwnText = "[config]\r\nPort=/dev/ttyOwn\r\nScalingFactor=4\r\n";
-const std::string SharedText = "[config]\r\nPort=/dev/ttyShared\r\nBaudRate=19200\r\n";
-
-// What the program writes at exit, and each file's text afterwards.
-const std::vector<std::pair<std::string, std::string>> ExitValues = {
-    {"Port", "/dev/ttyNew"}, {"BaudRate", "57600"}, {"ScalingFactor", "5"}};
-const std::string ShippedAfterExit =
-    "; shipped with the program\r\n[config]\r\nPort=/dev/ttyNew\r\nBaudRate=57600\r\nScalingFactor=5\r\n"
-    "[extra]\r\nKeep=yes\r\n";
-const std::string OwnAfterExit = "[config]\r\nPort=/dev/ttyNew\r\nScalingFactor=5\r\nBaudRate=57600\r\n";
-const std::string SharedAfterExit = "[config]\r\nPort=/dev/ttyNew\r\nBaudRate=57600\r\nScalingFactor=5\r\n";
-const std::string FreshAfterExit = "[config]\nPort=/dev/ttyNew\nBaudRate=57600\nScalingFactor=5\n";
-
-std::string read_if_there(const std::string& path) {
-    return fs::exists(path) ? read_text_file(path) : std::string("<none>");
-}
-
-// The child's account of one run, a line per item.
-std::map<std::string, std::string> parse_report(const std::string& text) {
-    std::map<std::string, std::string> report;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos) report[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return report;
-}
-
 // Mounts `folder` read-only in a mount namespace of this process's own, so
 // that nothing outside the child sees it. An empty text, or why not.
 std::string mount_read_only(const std::string& folder) {
@@ -91,6 +39,37 @@ std::string mount_read_only(const std::string& folder) {
         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
         return std::string("no read-only bind mount: ") + std::strerror(errno);
     return {};
+}
+
+// Mounts a small file system on `folder` in a mount namespace of this
+// process's own, puts `shipped` there (when not empty) and fills it: to the
+// last inode, or to the last byte. An empty text, or why not.
+std::string mount_full(const std::string& folder, Folder full, const std::string& shipped,
+                       const std::string& besideFile) {
+    if (::geteuid() != 0) return "a mount needs root";
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,nr_inodes=64,mode=0755") != 0)
+        return std::string("no tmpfs: ") + std::strerror(errno);
+    if (!shipped.empty()) write_text_file(besideFile, shipped);
+    // What takes up the room left, beside the settings.
+    const std::string filler = folder + "/filler";
+    if (::mkdir(filler.c_str(), 0755) != 0) return std::string("no filler folder: ") + std::strerror(errno);
+    if (full == Folder::NoFreeInodes) {
+        for (int n = 0;; ++n) {
+            const int fd = ::open((filler + "/" + std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0) return errno == ENOSPC ? "" : std::string("filling: ") + std::strerror(errno);
+            ::close(fd);
+        }
+    }
+    const int fd = ::open((filler + "/bytes").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return std::string("filling: ") + std::strerror(errno);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const int error = errno;
+    ::close(fd);
+    return error == ENOSPC ? "" : std::string("filling: ") + std::strerror(error);
 }
 
 class SettingsRule : public ::testing::TestWithParam<Case> {
@@ -112,6 +91,10 @@ protected:
             std::string report;
             if (c.folder == Folder::ReadOnlyMount) {
                 const std::string why = mount_read_only(bin_);
+                if (!why.empty()) report = "skip=" + why + "\n";
+            }
+            if (write_fails(c)) {
+                const std::string why = mount_full(bin_, c.folder, c.shipped ? ShippedText : "", beside_);
                 if (!why.empty()) report = "skip=" + why + "\n";
             }
             if (report.empty() && c.folder == Folder::OtherUsersFolder && !drop_root())
@@ -145,13 +128,15 @@ protected:
             fs::permissions(bin_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
             break;
-        case Folder::ReadOnlyMount: break;
+        case Folder::ReadOnlyMount:
+        case Folder::NoFreeInodes:
+        case Folder::NoFreeSpace: break;
         case Folder::OtherUsersFolder:
             // Not root: a folder without write bits is as good as another's.
             if (!root) fs::permissions(bin_, fs::perms::owner_write, fs::perm_options::remove);
             break;
         }
-        if (c.shipped) write_text_file(beside_, ShippedText);
+        if (c.shipped && !write_fails(c)) write_text_file(beside_, ShippedText);
         if (c.shared) {
             fs::create_directories(sharedDirs_ + "/penrelay");
             write_text_file(shared_, SharedText);
@@ -185,45 +170,12 @@ TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
     std::string whyNot;
     if (!arrange(c, whyNot)) GTEST_SKIP() << whyNot;
 
-    // Read once at start and written once at exit, as the main window does.
-    const auto report = parse_report(run_case(c, [this] {
-        const SettingsFiles files = settings_files(executable_);
-        TIniFile ini(files);
-        std::string text = "file=" + files.File + "\ndefaults=" + files.Defaults + "\n";
-        text += "port=" + ini.ReadString("config", "Port", "COM1") + "\n";
-        try {
-            for (const auto& [key, value] : ExitValues) ini.WriteString("config", key, value);
-        } catch (const Exception& e) {
-            text += "error=" + e.Message + "\n";
-        }
-        return text;
-    }));
-    if (report.count("skip")) GTEST_SKIP() << report.at("skip");
+    const Places places{bin_, executable_, beside_, own_, shared_};
+    const std::string report = run_case(c, [&places] { return report_of(settings_run(places)); });
+    if (report.starts_with("skip=")) GTEST_SKIP() << report.substr(5);
+    expect_outcome(outcome_of(report), expected_outcome(c, places));
 
-    const std::string read = c.reads == Reads::Own       ? "/dev/ttyOwn"
-                             : c.reads == Reads::Shipped ? "/dev/ttyShipped"
-                             : c.reads == Reads::Shared  ? "/dev/ttyShared"
-                                                         : "COM1";
-    EXPECT_EQ(report.at("port"), read);
-    EXPECT_EQ(report.count("error"), 0u) << report.at("error");
-
-    const bool besideWritten = c.writes == Writes::Beside;
-    EXPECT_EQ(report.at("file"), besideWritten ? beside_ : own_);
-    EXPECT_EQ(report.at("defaults"), besideWritten ? "" : c.shared ? shared_ : beside_);
-    const std::string& written = besideWritten ? beside_ : own_;
-    const std::string& other = besideWritten ? own_ : beside_;
-    const bool otherThere = besideWritten ? c.ownFile : c.shipped;
-    const std::string expected = besideWritten ? (c.shipped ? ShippedAfterExit : FreshAfterExit)
-                                               : (c.ownFile   ? OwnAfterExit
-                                                  : c.shared  ? SharedAfterExit
-                                                  : c.shipped ? ShippedAfterExit
-                                                              : FreshAfterExit);
-    EXPECT_EQ(read_if_there(written), expected);
-    EXPECT_EQ(read_if_there(other), otherThere ? (besideWritten ? OwnText : ShippedText) : "<none>")
-        << "the file not written changed";
-    EXPECT_EQ(read_if_there(shared_), c.shared ? SharedText : "<none>") << "the shared file changed";
-
-    if (!besideWritten) {
+    if (c.writes == Writes::Own) {
         // Folders made for the settings are the user's alone.
         for (const std::string& folder : {configHome_, userFolder_}) {
             struct stat st {};
@@ -233,41 +185,10 @@ TEST_P(SettingsRule, ReadsAndWritesTheRightFile) {
             }
         }
     }
-    // Nothing else is left beside the executable: no probe, no temporary file.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(bin_)) left.push_back(entry.path().filename());
-    EXPECT_EQ(left.size(), (c.shipped || besideWritten) ? 1u : 0u) << ::testing::PrintToString(left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsRule,
-    ::testing::Values(
-        // The user's own folder: beside the executable, as always; a per-user file is not looked at.
-        Case{"Writable_Shipped", Folder::Writable, false, true, Reads::Shipped, Writes::Beside},
-        Case{"Writable_Nothing", Folder::Writable, false, false, Reads::Defaults, Writes::Beside},
-        Case{"Writable_OwnAndShipped", Folder::Writable, true, true, Reads::Shipped, Writes::Beside},
-        Case{"Writable_OwnOnly", Folder::Writable, true, false, Reads::Defaults, Writes::Beside},
-        Case{"RootWithoutWriteBits_Shipped", Folder::WriteBitsOffAsRoot, false, true, Reads::Shipped, Writes::Beside},
-        // A folder that root cannot write either: per user, the shipped file as defaults.
-        Case{"ReadOnlyMount_Shipped", Folder::ReadOnlyMount, false, true, Reads::Shipped, Writes::Own},
-        Case{"ReadOnlyMount_Nothing", Folder::ReadOnlyMount, false, false, Reads::Defaults, Writes::Own},
-        Case{"ReadOnlyMount_OwnAndShipped", Folder::ReadOnlyMount, true, true, Reads::Own, Writes::Own},
-        Case{"ReadOnlyMount_OwnOnly", Folder::ReadOnlyMount, true, false, Reads::Own, Writes::Own},
-        // An installed copy run by a user: the same.
-        Case{"OtherUsersFolder_Shipped", Folder::OtherUsersFolder, false, true, Reads::Shipped, Writes::Own},
-        Case{"OtherUsersFolder_Nothing", Folder::OtherUsersFolder, false, false, Reads::Defaults, Writes::Own},
-        Case{"OtherUsersFolder_OwnAndShipped", Folder::OtherUsersFolder, true, true, Reads::Own, Writes::Own},
-        Case{"OtherUsersFolder_OwnOnly", Folder::OtherUsersFolder, true, false, Reads::Own, Writes::Own},
-        // Defaults shared in $XDG_CONFIG_DIRS come before the file beside an
-        // installed copy, and after the user's own; a copy in a folder of the
-        // user's own does not look at them.
-        Case{"OtherUsersFolder_SharedAndShipped", Folder::OtherUsersFolder, false, true, Reads::Shared, Writes::Own,
-             true},
-        Case{"OtherUsersFolder_SharedOnly", Folder::OtherUsersFolder, false, false, Reads::Shared, Writes::Own, true},
-        Case{"OtherUsersFolder_OwnAndShared", Folder::OtherUsersFolder, true, false, Reads::Own, Writes::Own, true},
-        Case{"ReadOnlyMount_SharedAndShipped", Folder::ReadOnlyMount, false, true, Reads::Shared, Writes::Own, true},
-        Case{"Writable_SharedAndShipped", Folder::Writable, false, true, Reads::Shipped, Writes::Beside, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsRule, ::testing::ValuesIn(settings_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails all the same names the file it tried.
 TEST(SettingsRuleFailure, UnwritableUserFolderNamesThePerUserFile) {
