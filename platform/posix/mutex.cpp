@@ -1,5 +1,6 @@
 // Named mutexes as advisory locks on a file in the user's runtime folder
-// (or, where that cannot hold one, in a per-user file in /tmp).
+// (or, without one or where that cannot hold one, in a per-user file in
+// /tmp).
 //
 // The mutex "exists" while some process holds the lock, that is, from the
 // CreateMutexA that made it until that handle is closed or its process dies:
@@ -47,13 +48,20 @@ NamedMutex* find_live(HANDLE handle) {
 const bool registered = register_handle_kind({"named mutex", &is_named_mutex, &close_named_mutex});
 
 // Per log-on session where the desktop provides a runtime folder, else per
-// user. A runtime folder that cannot hold the lock (missing, read-only, not
-// a folder) gives way to the per-user place, which is also where a copy
-// without the variable looks: so one copy runs whichever place each finds.
+// user. A runtime folder that is missing is made (the user's alone) where
+// its parent allows, as the toolkit makes it when it starts: a copy that
+// looked before the toolkit of another made it and one that looks after
+// meet in the same place. A runtime folder that cannot hold the lock all the
+// same (no parent, read-only, not a folder) gives way to the per-user place,
+// which is also where a copy without the variable looks.
 std::vector<std::string> lock_places(const std::string& name) {
     std::vector<std::string> places;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') places.push_back(std::string(runtime) + "/" + name + ".lock");
+    if (runtime && runtime[0] == '/') {
+        // Whatever stops it stops the lock file too, which says why.
+        (void)::mkdir(runtime, 0700);
+        places.push_back(std::string(runtime) + "/" + name + ".lock");
+    }
     places.push_back("/tmp/" + name + "-" + std::to_string(::geteuid()) + ".lock");
     return places;
 }

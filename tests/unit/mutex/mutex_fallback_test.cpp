@@ -1,6 +1,9 @@
-// The guard when XDG_RUNTIME_DIR names a place that cannot hold it (missing,
-// read-only, not a folder): the per-user place in /tmp, the one used without
-// the variable, so that one copy runs whatever each copy's variable says.
+// Where the guard is: in $XDG_RUNTIME_DIR when it is set, the folder made
+// (mode 0700) when it is missing and its parent allows, as the toolkit makes
+// it; in the per-user place in /tmp when the variable is unset or names a
+// place that cannot hold it (no parent, read-only, not a folder). So every
+// copy started with the same environment meets the others in one place,
+// whatever the toolkit does to the folder in between.
 #include "child.h"
 #include "copies.h"
 #include "platform/platform.h"
@@ -12,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <ostream>
 #include <filesystem>
 #include <sched.h>
 #include <sys/mount.h>
@@ -123,8 +128,8 @@ TEST_P(GuardFallback, MeetsACopyWithoutRuntimeFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runtimes, GuardFallback,
-                         ::testing::Values(BrokenRuntime{"missing", Copies::AsTheyAre,
-                                                         [](const TempFolder& f) { return f.file("not-there"); }},
+                         ::testing::Values(BrokenRuntime{"missing_parent", Copies::AsTheyAre,
+                                                         [](const TempFolder& f) { return f.file("not-there/run"); }},
                                            BrokenRuntime{"plain_file", Copies::AsTheyAre,
                                                          [](const TempFolder& f) {
                                                              write_text_file(f.file("a-file"), "");
@@ -137,6 +142,80 @@ INSTANTIATE_TEST_SUITE_P(Runtimes, GuardFallback,
                                                              return f.file("mounted");
                                                          }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A runtime folder as the copies meet it, and where their guard must be.
+struct Runtime {
+    const char* name;
+    // Gives XDG_RUNTIME_DIR for the case (nothing: unset), making what it
+    // needs in the folder.
+    std::optional<std::string> (*make)(const TempFolder& folder);
+    bool inRuntime;  // the guard in the runtime folder, else in the per-user place
+    // Between the first copy and the second, the toolkit of the first makes
+    // the runtime folder if it is not there.
+    bool madeByTheToolkit = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const Runtime& c) { return os << c.name; }
+
+class GuardPlace : public GuardPlaces, public ::testing::WithParamInterface<Runtime> {};
+
+// A first copy holds the guard; a second started later with the same
+// environment is refused, and the guard is where the rule says.
+TEST_P(GuardPlace, ASecondCopyMeetsTheFirst) {
+    const Runtime& c = GetParam();
+    const std::optional<std::string> runtime = c.make(folder_);
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+
+    Pipe ready, hold;
+    const pid_t first = start_child([&] {
+        ready.close_read();
+        hold.close_write();
+        ready.write_byte(static_cast<unsigned char>(create_result(name_.c_str())));
+        hold.read_byte();  // holds the guard until the test is done
+        return 0;
+    });
+    ready.close_write();
+    hold.close_read();
+    const int made = ready.read_byte();
+    if (c.madeByTheToolkit && !fs::exists(*runtime)) fs::create_directory(*runtime);
+    const int second = run_in_child([&] { return create_result(name_.c_str()); });
+    hold.close_write();
+    EXPECT_EQ(wait_child(first), 0);
+
+    EXPECT_EQ(made, 0) << "the first copy did not make the guard";
+    EXPECT_EQ(second, static_cast<int>(ERROR_ALREADY_EXISTS)) << "the second copy was not refused";
+    const std::string place = c.inRuntime ? *runtime + "/" + name_ + ".lock" : fallback_for(::geteuid());
+    EXPECT_TRUE(fs::exists(place)) << "the guard is not at " << place;
+    if (c.inRuntime) {
+        struct stat st {};
+        ASSERT_EQ(::stat(runtime->c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "the runtime folder is not the user's alone";
+    } else {
+        EXPECT_FALSE(runtime && fs::exists(*runtime + "/" + name_ + ".lock")) << "a guard in the runtime folder too";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtimes, GuardPlace,
+    ::testing::Values(
+        Runtime{"existing",
+                [](const TempFolder& f) -> std::optional<std::string> {
+                    fs::create_directory(f.file("run"));
+                    fs::permissions(f.file("run"), fs::perms(0700));
+                    return f.file("run");
+                },
+                true},
+        Runtime{"missing", [](const TempFolder& f) -> std::optional<std::string> { return f.file("run"); }, true},
+        Runtime{"missing_until_the_toolkit_makes_it",
+                [](const TempFolder& f) -> std::optional<std::string> { return f.file("run"); }, true, true},
+        Runtime{"missing_parent", [](const TempFolder& f) -> std::optional<std::string> { return f.file("none/run"); },
+                false},
+        Runtime{"relative", [](const TempFolder&) -> std::optional<std::string> { return "relative/run"; }, false},
+        Runtime{"unset", [](const TempFolder&) -> std::optional<std::string> { return std::nullopt; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Standard error of a child's CreateMutexA, and whether it gave a handle.
 struct Told {
@@ -156,7 +235,7 @@ Told create_in_child(const std::string& name, const TempFolder& folder) {
 }
 
 TEST_F(GuardPlaces, QuietWhenTheFallbackHoldsIt) {
-    ::setenv("XDG_RUNTIME_DIR", folder_.file("not-there").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder_.file("not-there/run").c_str(), 1);
     const Told told = create_in_child(name_, folder_);
     EXPECT_TRUE(told.handle);
     EXPECT_EQ(told.text, "");
@@ -165,7 +244,7 @@ TEST_F(GuardPlaces, QuietWhenTheFallbackHoldsIt) {
 // No place can hold a lock: the copy runs unguarded, and says so in one line
 // that names each place tried and why it failed.
 TEST_F(GuardPlaces, NoPlaceAtAllIsSaidOnStandardError) {
-    const std::string runtime = folder_.file("not-there");
+    const std::string runtime = folder_.file("not-there/run");
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::string fallback = fallback_for(::geteuid());
     ASSERT_TRUE(fs::create_directory(fallback)) << fallback;
