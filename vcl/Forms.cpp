@@ -2,6 +2,8 @@
 
 #include "vcl/Application.h"
 
+#include <algorithm>
+
 namespace {
 
 TControl* make_control(TComponentKind kind, TForm* form) {
@@ -105,6 +107,32 @@ TForm::TForm(const TFormLayout& layout, TComponent* owner)
         if (auto* control = dynamic_cast<TControl*>(Components(i))) control->CreateHandle(widgets, *Window);
     if (Menu != nullptr) MenuWindow = widgets.CreateMainMenu(*Menu, *Window);
     Window->Changed(TChange::TabOrder);
+}
+
+std::vector<TControl*> TForm::TabStops() const {
+    std::vector<TControl*> stops;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control->TabOrder >= 0)
+            stops.push_back(control);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+    return stops;
+}
+
+TButton* TForm::DefaultButton() const {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TButton*>(Components(i)); button && button->Default) return button;
+    return nullptr;
+}
+
+TButton* TForm::CancelButton() const {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TButton*>(Components(i)); button && button->Cancel) return button;
+    return nullptr;
+}
+
+void TForm::CancelKeyPressed() {
+    if (TButton* cancel = CancelButton(); cancel != nullptr && cancel->Visible) cancel->Click();
 }
 
 TForm::~TForm() {

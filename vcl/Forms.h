@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vcl/Classes.h"
 #include "vcl/FormLayout.h"
@@ -57,6 +58,19 @@ public:
     // What the close box does: a modal form ends its showing with mrCancel;
     // the main window hides and ends the message loop; another form hides.
     void Close();
+
+    // The form's rules for the keyboard, which each backend applies to its
+    // windows. The controls that Tab visits, in their tab order (TabOrder 0
+    // and up; of equal ones, the one made first); the others take no focus
+    // from Tab.
+    std::vector<TControl*> TabStops() const;
+    // The button that Enter clicks and the one that Esc clicks: the first
+    // marked Default, the first marked Cancel; null when there is none.
+    TButton* DefaultButton() const;
+    TButton* CancelButton() const;
+    // Esc in the form: a click of the cancel button while it is shown; a
+    // form without one (the main window, the About box) ignores it.
+    void CancelKeyPressed();
 
     // The component of that name and class; raises Exception when the
     // layout holds no such component.

@@ -1,11 +1,9 @@
 #include "vcl/qt/QtForm.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 
-#include <algorithm>
 #include <vector>
 
 #include "vcl/Application.h"
@@ -27,17 +25,6 @@ Qt::WindowFlags window_flags(const TForm& form) {
             flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
-}
-
-// The visible, enabled tab stops of the form, in its tab order.
-std::vector<TControl*> tab_stops(const TForm& form) {
-    std::vector<TControl*> stops;
-    for (int i = 0; i < form.ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<TControl*>(form.Components(i)); control && control->TabOrder >= 0)
-            stops.push_back(control);
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
-    return stops;
 }
 
 QWidget* widget_of(const TControl* control) {
@@ -63,9 +50,7 @@ protected:
         // would.
         if (event->matches(QKeySequence::Cancel)) {
             event->accept();
-            if (TButton* cancel = cancelButton())
-                if (QWidget* w = widget_of(cancel); w && w->isVisible() && w->isEnabled())
-                    if (auto* button = qobject_cast<QAbstractButton*>(w)) button->click();
+            run_event_handler([this] { Form.CancelKeyPressed(); });
             return;
         }
         QDialog::keyPressEvent(event);
@@ -86,7 +71,7 @@ protected:
 
     void showEvent(QShowEvent* event) override {
         if (focusWidget() == nullptr)
-            for (TControl* stop : tab_stops(Form))
+            for (TControl* stop : Form.TabStops())
                 if (QWidget* w = widget_of(stop); w && w->isVisibleTo(this) && w->isEnabled()) {
                     w->setFocus(Qt::TabFocusReason);
                     break;
@@ -95,12 +80,6 @@ protected:
     }
 
 private:
-    TButton* cancelButton() const {
-        for (int i = 0; i < Form.ComponentCount(); ++i)
-            if (auto* button = dynamic_cast<TButton*>(Form.Components(i)); button && button->Cancel) return button;
-        return nullptr;
-    }
-
     TForm& Form;
 };
 
@@ -134,7 +113,7 @@ void QtForm::Changed(TChange what) {
     switch (what) {
     case TChange::Caption: Window->setWindowTitle(QString::fromStdString(Form.Caption)); break;
     case TChange::TabOrder: {
-        const std::vector<TControl*> stops = tab_stops(Form);
+        const std::vector<TControl*> stops = Form.TabStops();
         for (std::size_t i = 0; i < stops.size(); ++i) {
             QWidget* w = widget_of(stops[i]);
             if (w == nullptr) continue;

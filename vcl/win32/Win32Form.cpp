@@ -144,10 +144,10 @@ void Win32Form::applyTabOrder() {
     // Tab visits the tab stops in the order of the children's z-order:
     // put them in their tab order, the others after.
     std::vector<TControl*> stops, others;
+    for (TControl* control : Form.TabStops())
+        if (control->Peer() != nullptr) stops.push_back(control);
     for (TControl* control : controls_of(Form))
-        if (control->Peer() != nullptr) (control->TabOrder >= 0 ? stops : others).push_back(control);
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+        if (control->Peer() != nullptr && control->TabOrder < 0) others.push_back(control);
     // The others (labels, pictures, frames) each above those made before
     // it: siblings clip each other, so a frame made first stays behind the
     // labels and pictures it holds instead of hiding them.
@@ -160,9 +160,8 @@ void Win32Form::applyTabOrder() {
             after = child;
         }
     // The default button, for Enter.
-    for (TControl* control : controls_of(Form))
-        if (auto* button = dynamic_cast<TButton*>(control); button && button->Default && button->Peer())
-            SendMessageA(Window, DM_SETDEFID, GetDlgCtrlID(dynamic_cast<Win32Peer&>(*button->Peer()).handle()), 0);
+    if (TButton* button = Form.DefaultButton(); button != nullptr && button->Peer() != nullptr)
+        SendMessageA(Window, DM_SETDEFID, GetDlgCtrlID(dynamic_cast<Win32Peer&>(*button->Peer()).handle()), 0);
 }
 
 void Win32Form::Changed(TChange what) {
@@ -212,12 +211,6 @@ Win32Control* Win32Form::controlOf(HWND child) const {
     return it != Controls.end() && it->second->handle() == child ? it->second : nullptr;
 }
 
-TButton* Win32Form::cancelButton() const {
-    for (TControl* control : controls_of(Form))
-        if (auto* button = dynamic_cast<TButton*>(control); button && button->Cancel) return button;
-    return nullptr;
-}
-
 LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(l);
@@ -247,8 +240,7 @@ LRESULT Win32Form::dispatch(UINT message, WPARAM w, LPARAM l, bool& handled) {
         // Esc belongs to the cancel button (a form without one ignores it);
         // Enter without a default button does nothing.
         if (l == 0 && (id == IDCANCEL || id == IDOK)) {
-            if (TButton* cancel = cancelButton(); id == IDCANCEL && cancel && cancel->Visible)
-                run_event_handler([cancel] { cancel->Click(); });
+            if (id == IDCANCEL) run_event_handler([this] { Form.CancelKeyPressed(); });
             return 0;
         }
         if (l == 0 && code == 0) {  // a menu item

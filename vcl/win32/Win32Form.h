@@ -46,7 +46,6 @@ private:
     void fitWindowToClientArea();
     void applyTabOrder();
     Win32Control* controlOf(HWND child) const;
-    TButton* cancelButton() const;
 
     TForm& Form;
     HWND Window = nullptr;
