@@ -26,7 +26,6 @@ public:
     ~TForm() override;
 
     const char* ClassName() const override { return "TForm"; }
-    const TFormLayout& Layout() const { return StoredLayout; }
 
     void SetCaption(const std::string& value);
     Property<TForm, std::string, &TForm::SetCaption> Caption{this, {}};
@@ -78,7 +77,6 @@ public:
     Component* Find(std::string_view name) const;
 
     TFormPeer* Peer() const { return Window.get(); }
-    TPeer* MenuPeer() const { return MenuWindow.get(); }
 
 protected:
     // Names the form's event handlers, and binds each event of the stored

@@ -103,12 +103,3 @@ BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts) {
     device->set_timeouts(*timeouts);
     return TRUE;
 }
-
-BOOL GetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts) {
-    const auto device = find_serial_device(file);
-    if (!device) return FALSE;
-    if (timeouts == nullptr) return fail_with(ERROR_INVALID_PARAMETER);
-    if (!device->is_terminal()) return fail_with_errno(ENOTTY);
-    *timeouts = device->timeouts();
-    return TRUE;
-}

@@ -103,16 +103,4 @@ TEST_F(OpenDevice, ZeroByteReadAndWriteReturnAtOnce) {
     EXPECT_TRUE(pty.ReadFor(milliseconds(50)).empty());
 }
 
-TEST_F(OpenDevice, TimeoutsReadBackAsSet) {
-    const COMMTIMEOUTS set{15, 1, 250, 1, 250};
-    SetTimeouts(set);
-    COMMTIMEOUTS got{};
-    ASSERT_TRUE(GetCommTimeouts(handle, &got));
-    EXPECT_EQ(got.ReadIntervalTimeout, 15u);
-    EXPECT_EQ(got.ReadTotalTimeoutMultiplier, 1u);
-    EXPECT_EQ(got.ReadTotalTimeoutConstant, 250u);
-    EXPECT_EQ(got.WriteTotalTimeoutMultiplier, 1u);
-    EXPECT_EQ(got.WriteTotalTimeoutConstant, 250u);
-}
-
 }  // namespace
