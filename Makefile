@@ -10,6 +10,8 @@ CMAKE_ARGS ?=
 # tree where a test lacks them.
 CTEST      = ctest --output-on-failure -j $(JOBS)
 LIMITS     = bash tests/static/test_limits/check_test_limits.sh
+# Says how long a step took ("time: NAME: N s").
+TIMED      = bash tools/timed.sh
 comma     := ,
 
 .PHONY: all deps build run test test-groups test-static test-plain test-asan test-asan-environments test-tsan test-fuzz test-wine windows bench install deb demo clean
@@ -22,7 +24,7 @@ deps:
 # configure-and-build of one tree: $(call tree,DIR,EXTRA CMAKE ARGS)
 define tree
 	cmake -S . -B $(1) -G $(GENERATOR) $(2) $(CMAKE_ARGS)
-	cmake --build $(1) -j $(JOBS)
+	$(TIMED) "build $(1)" cmake --build $(1) -j $(JOBS)
 endef
 
 # The tree's own copy of Debian's kernel, for the vm test group's guests.
@@ -43,7 +45,7 @@ TEST_TREES ?= 3
 TEST_HOME   = $(CURDIR)/$(BUILD)-home
 test: deps
 	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)/home $(TEST_HOME)/runtime && chmod 700 $(TEST_HOME)/runtime
-	env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+	$(TIMED) "all groups" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
 	  HOME=$(TEST_HOME)/home XDG_RUNTIME_DIR=$(TEST_HOME)/runtime \
 	  $(MAKE) --no-print-directory --output-sync=target -j $(TEST_TREES) test-groups
 	bash tools/check-empty-home.sh $(TEST_HOME)/home $(TEST_HOME)/runtime
@@ -53,32 +55,32 @@ test-groups: test-tsan test-asan-environments test-wine test-plain test-fuzz
 
 # The checks that only read files: once, in the Release tree.
 test-static: build
-	$(CTEST) --test-dir $(BUILD) -L static
+	$(TIMED) "static $(BUILD)" $(CTEST) --test-dir $(BUILD) -L static
 
 test-plain: build test-static
-	$(CTEST) --test-dir $(BUILD) -LE static
+	$(TIMED) "tests $(BUILD)" $(CTEST) --test-dir $(BUILD) -LE static
 
 test-asan: deps
 	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=address$(comma)undefined)
 	$(LIMITS) $(BUILD)-asan
-	$(CTEST) --test-dir $(BUILD)-asan
+	$(TIMED) "tests $(BUILD)-asan" $(CTEST) --test-dir $(BUILD)-asan
 
 # The toolkit's groups of the ASan tree again under the environments of a
 # bare env -i, a root shell and a desktop session.
 test-asan-environments: test-asan
-	bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS)
+	$(TIMED) "environments $(BUILD)-asan" bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS)
 
 test-tsan: deps
 	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
 	$(LIMITS) $(BUILD)-tsan
-	$(CTEST) --test-dir $(BUILD)-tsan
+	$(TIMED) "tests $(BUILD)-tsan" $(CTEST) --test-dir $(BUILD)-tsan
 
 # The decoder under libFuzzer for a bounded time (FUZZ_SECONDS), starting from
 # the committed seeds in tests/fuzz/seeds (new finds go to the build tree).
 FUZZ_SECONDS ?= 60
 test-fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPENRELAY_WITH_QT=OFF -DPENRELAY_FUZZ=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target penrelay-decoder-fuzz
+	$(TIMED) "build $(BUILD)-fuzz" cmake --build $(BUILD)-fuzz -j $(JOBS) --target penrelay-decoder-fuzz
 	mkdir -p $(BUILD)-fuzz/fuzz-corpus
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -87,7 +89,7 @@ test-fuzz: deps
 # The Qt-free part built for Windows (MinGW-w64) and its tests under Wine;
 # skipped with a message where the packages are missing.
 test-wine: deps
-	bash tools/test-wine.sh $(BUILD)-win $(JOBS)
+	$(TIMED) "wine $(BUILD)-win" bash tools/test-wine.sh $(BUILD)-win $(JOBS)
 
 # The Windows programs, built with MinGW-w64 (Release, stripped, linked
 # statically), dist/penrelay-VERSION-windows-x64.zip with them, a README

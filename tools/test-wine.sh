@@ -16,7 +16,7 @@ fi
 
 cmake -S . -B "$build" -G "${GENERATOR:-Ninja}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
+bash tools/timed.sh "build $build" cmake --build "$build" -j "$jobs"
 
 if ! command -v wine >/dev/null; then
   echo "test-wine: SKIPPED: built for Windows, but the tests need Wine (Debian packages wine, wine64)"

@@ -38,7 +38,7 @@ public:
     // `title` is mapped; fails at once when `program` ends first.
     ::testing::AssertionResult window_shown(ChildProcess& program, XWindowInfo& window, const std::string& type,
                                             const std::string& title = ProgramTitle,
-                                            std::chrono::milliseconds patience = FirstEventPatience);
+                                            std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // Waits until no window titled `title` is mapped, as after a copy was
     // killed: the server takes its time to notice a client gone.

@@ -28,7 +28,7 @@ ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWin
     session_->write_settings(settings_for(scalingFactor));
     ChildProcess& program = session_->start();
     EXPECT_TRUE(session_->device_woken());
-    EXPECT_TRUE(session_->window_shown(program, window, MainWindowType));
+    EXPECT_TRUE(session_->window_shown(program, window, MainWindowType, ProgramTitle, FirstEventPatience));
     return program;
 }
 

@@ -4,8 +4,6 @@
 // records its arguments and its open descriptors in a folder of its own.
 #pragma once
 
-#include "patience.h"
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,7 +28,7 @@ public:
     // Waits until at least count calls have recorded themselves (and, with
     // finished, have also ended), or the deadline passes; returns Calls().
     std::vector<Call> WaitForCalls(std::size_t count, bool finished = false,
-                                   std::chrono::seconds deadline = FirstEventPatience) const;
+                                   std::chrono::seconds deadline = std::chrono::seconds(60)) const;
     void Release() const;
 
 private:

@@ -1,7 +1,6 @@
 #include "probe_window_process.h"
 
 #include "child_process_win32.h"
-#include "patience.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -25,7 +24,7 @@ ProbeWindowProcess::ProbeWindowProcess(const std::string& caption, RECT client) 
 
     std::string ready;
     const auto is_ready = [](const std::string& l) { return l.rfind("ready ", 0) == 0; };
-    if (!wait_for_line(is_ready, FirstEventPatience, ready))
+    if (!wait_for_line(is_ready, std::chrono::seconds(60), ready))
         throw std::runtime_error("the probe window did not report its window");
     std::istringstream fields(ready.substr(6));
     unsigned long long handle = 0;
