@@ -63,16 +63,18 @@ void require_a_display() {
                     (wayland.empty() ? ", and WAYLAND_DISPLAY is not set" : ""));
 }
 
-// Qt's platform plugins end the process themselves (exit(1)) when their
-// connection to the window system breaks, the X server or the compositor
-// gone; so does Xlib on an I/O error. Caught on its way out, that is the
-// end of the session: while a message loop (the main one, a modal window's
-// or a message box's) runs on the main thread, the program ends the normal
-// way instead, from here.
+// Qt's platform plugins end the process themselves when their connection to
+// the window system breaks, the X server or the compositor gone: the X
+// plugin calls exit(1), also from Xlib's I/O error handler, the Wayland one
+// _exit(1). Each says so first, in a warning; that warning is the end of the
+// session. Caught there, before the exit and its handlers have undone
+// anything, the program ends the normal way instead: on the main thread
+// inside a message loop (the main one, a modal window's or a message box's)
+// from the warning itself; the plugin's own thread asks the main thread to,
+// and gives it a few seconds to do so.
 std::atomic<void (*)()> session_end{nullptr};
 std::thread::id main_thread;
 
-// On the main thread, inside a message loop.
 bool end_session_here() {
     if (std::this_thread::get_id() != main_thread || QThread::currentThread()->loopLevel() == 0) return false;
     // Once: whatever ends it must not start it again.
@@ -82,17 +84,16 @@ bool end_session_here() {
     return true;
 }
 
-void end_session_on_exit() { end_session_here(); }
+bool says_the_connection_broke(const QString& message) {
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection"));
+}
 
-// The Wayland plugin ends the process with _exit, which no exit handler
-// sees, right after its warning: the warning is where the end is caught.
-// On the main thread the program ends from there; the plugin's own thread
-// asks the main thread to, and gives it a few seconds to do so.
 QtMessageHandler previous_message_handler = nullptr;
 
 void watch_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (previous_message_handler != nullptr) previous_message_handler(type, context, message);
-    if (!message.startsWith(QLatin1String("The Wayland connection"))) return;
+    if (!says_the_connection_broke(message)) return;
     if (session_end.load() == nullptr || end_session_here()) return;
     TThread::Queue(nullptr, [] { end_session_here(); });
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -166,13 +167,11 @@ void QtWidgetSet::WatchCloseRequests(void (*onRequest)()) {
 }
 
 void QtWidgetSet::WatchSessionEnd(void (*onEnd)()) {
-    // Registered after the application object: it runs before the exit work
-    // of everything Qt set up until then.
-    static const bool registered = [] {
+    static const bool installed = [] {
         previous_message_handler = qInstallMessageHandler(&watch_messages);
-        return std::atexit(&end_session_on_exit) == 0;
+        return true;
     }();
-    (void)registered;
+    (void)installed;
     main_thread = std::this_thread::get_id();
     session_end = onEnd;
 }
