@@ -22,6 +22,8 @@ struct TWindowFacts {
 
 struct TFormFacts {
     std::string Caption;
+    // The frame's top-left corner on the screen.
+    int Left = 0, Top = 0;
     int ClientWidth = 0, ClientHeight = 0;
     bool Resizable = false;
     bool HasCloseBox = false, HasMinimizeBox = false, HasMaximizeBox = false;

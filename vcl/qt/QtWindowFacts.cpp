@@ -41,6 +41,8 @@ TFormFacts form_facts(const TForm& form) {
     auto* peer = dynamic_cast<vcl_qt::QtForm*>(form.Peer());
     TFormFacts facts;
     facts.Caption = w->windowTitle().toStdString();
+    facts.Left = w->frameGeometry().left();
+    facts.Top = w->frameGeometry().top();
     facts.ClientWidth = w->width();
     facts.ClientHeight = w->height() - peer->clientOrigin().y();
     facts.Resizable = w->minimumSize() != w->maximumSize();

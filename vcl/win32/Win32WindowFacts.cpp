@@ -44,6 +44,10 @@ TFormFacts form_facts(const TForm& form) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     TFormFacts facts;
     facts.Caption = text_of(window);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    facts.Left = frame.left;
+    facts.Top = frame.top;
     RECT client{};
     GetClientRect(window, &client);
     facts.ClientWidth = client.right - client.left;

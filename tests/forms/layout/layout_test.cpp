@@ -1,6 +1,8 @@
 // Every form built from its stored layout, held against that layout as the
 // window system shows it: each component's window class, place and size,
-// caption and visibility, the tab order, and the form's frame. The same
+// caption and visibility, the tab order, and the form's frame and its
+// designed place. This is the one place that holds the windows to the
+// layouts; the tests of each form check what it does. The same
 // checks run for every backend; only the window classes are the backend's.
 #include <gtest/gtest.h>
 
@@ -99,11 +101,15 @@ TEST_P(StoredLayout, TabVisitsTheTabStopsInTheirOrder) {
     EXPECT_EQ(tab_order(form), expected);
 }
 
-TEST_P(StoredLayout, TheFormHasItsCaptionSizeAndBoxes) {
+TEST_P(StoredLayout, TheFormHasItsCaptionPlaceSizeAndBoxes) {
     const TFormLayout& layout = GetParam().layout();
     TForm form(layout);
     const TFormFacts facts = form_facts(form);
     EXPECT_EQ(facts.Caption, layout.Caption);
+    if (layout.Position == TPosition::poDesigned) {
+        EXPECT_EQ(facts.Left, layout.Left) << "not at its designed place";
+        EXPECT_EQ(facts.Top, layout.Top) << "not at its designed place";
+    }
     EXPECT_EQ(facts.ClientWidth, layout.ClientWidth);
     EXPECT_EQ(facts.ClientHeight, layout.ClientHeight);
     EXPECT_FALSE(facts.Resizable);

@@ -20,8 +20,8 @@ class AboutTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void storedLayout_data();
-    void storedLayout();
+    void fontsAndPictures_data();
+    void fontsAndPictures();
     void formAsStored();
     void opensCentredOnTheScreen();
     void layoutIsTidy();
@@ -33,47 +33,30 @@ private slots:
     void linkClickWithoutAnyXdgOpenChangesNothing();
 };
 
-void AboutTest::storedLayout_data() {
+void AboutTest::fontsAndPictures_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("geometry");  // labels: their size is that of their text
-    QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("fontPixels");  // the component's own font; 0: the form's
     QTest::addColumn<QString>("picture");
 
-    const QString host = QString::fromLatin1(MakerHost);
-    QTest::newRow("OKBtn") << "OKBtn"
-                           << "TButton" << QRect(151, 236, 75, 25) << "OK" << 0 << "";
-    QTest::newRow("Bevel1") << "Bevel1"
-                            << "TBevel" << QRect(8, 0, 369, 225) << "" << 0 << "";
-    QTest::newRow("Image1") << "Image1"
-                            << "TImage" << QRect(16, 16, 104, 69) << "" << 0 << "workbench.jpg";
-    QTest::newRow("Image2") << "Image2"
-                            << "TImage" << QRect(269, 16, 104, 69) << "" << 0 << "workbench-mirrored.jpg";
-    QTest::newRow("Image3") << "Image3"
-                            << "TImage" << QRect(168, 16, 32, 32) << "" << 0 << "mouse.jpg";
-    QTest::newRow("Label1") << "Label1"
-                            << "TLabel" << QRect(128, 48, 116, 29) << "Penrelay" << 24 << "";
-    QTest::newRow("Label2") << "Label2"
-                            << "TLabel" << QRect(160, 80, 53, 13) << "Version 0.0" << 11 << "";
-    QTest::newRow("link") << "link"
-                          << "TLabel" << QRect(104, 144, 171, 25) << host << 20 << "";
-    QTest::newRow("Label4") << "Label4"
-                            << "TLabel" << QRect(17, 104, 349, 16)
-                            << "Penrelay enables a PDA to be used as a graphics tablet." << 13 << "";
+    QTest::newRow("OKBtn") << "OKBtn" << 0 << "";
+    QTest::newRow("Bevel1") << "Bevel1" << 0 << "";
+    QTest::newRow("Image1") << "Image1" << 0 << "workbench.jpg";
+    QTest::newRow("Image2") << "Image2" << 0 << "workbench-mirrored.jpg";
+    QTest::newRow("Image3") << "Image3" << 0 << "mouse.jpg";
+    QTest::newRow("Label1") << "Label1" << 24 << "";
+    QTest::newRow("Label2") << "Label2" << 11 << "";
+    QTest::newRow("link") << "link" << 20 << "";
+    QTest::newRow("Label4") << "Label4" << 13 << "";
 }
 
-void AboutTest::storedLayout() {
+// The fonts and pictures of the components as Qt shows them (their places,
+// sizes, captions and tab order are the layout test's, tests/forms/layout).
+void AboutTest::fontsAndPictures() {
     QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, caption);
     QFETCH(int, fontPixels);
     QFETCH(QString, picture);
 
     TAboutDlg form;
-    const QString mismatch = component_mismatch(form, name, className, geometry, caption);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QWidget* w = widget_of(form, qPrintable(name));
     if (fontPixels) {
         QVERIFY(w->testAttribute(Qt::WA_SetFont));
@@ -82,28 +65,19 @@ void AboutTest::storedLayout() {
     }
     if (auto* image = dynamic_cast<TImage*>(form.FindComponent(name.toStdString()))) {
         QCOMPARE(QString::fromStdString(image->Picture.Name), picture);
-        QCOMPARE(vcl_qt::picture_shown_by(w).size(), geometry.size());  // shown at its natural size
+        // Shown at its natural size, which is the stored one.
+        QCOMPARE(vcl_qt::picture_shown_by(w).size(), QSize(image->Width(), image->Height()));
     }
-    // The OK button is the only thing that takes the focus.
-    QCOMPARE(tab_chain(form).contains(name), name == "OKBtn");
 }
 
 void AboutTest::formAsStored() {
     TAboutDlg form;
     QWidget* window = vcl_qt::qt_widget(form);
     QCOMPARE(window->objectName(), QStringLiteral("AboutDlg"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("About Penrelay"));
-    QCOMPARE(window->size(), QSize(381, 280));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->font().family(), QStringLiteral("Microsoft Sans Serif"));
     QCOMPARE(window->font().pixelSize(), 11);
     QVERIFY(form.Position == TPosition::poScreenCenter);
-
-    const Qt::WindowFlags flags = window->windowFlags();
-    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
 
     QVERIFY(qobject_cast<QPushButton*>(widget_of(form, "OKBtn"))->isDefault());
     QCOMPARE(form.OKBtn->ModalResult, mrOk);

@@ -1,5 +1,7 @@
 // The port settings dialog: preselection and read-back of port and baud rate,
-// the ways of closing it, and its stored layout.
+// the ways of closing it, and what the Qt widgets make of its stored layout
+// (the places, sizes, captions and tab order are the layout test's,
+// tests/forms/layout).
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -32,8 +34,6 @@ private slots:
     void okKeepsAPortAndRateTheListsDoNotHold();
     void okWithNothingChosenGivesEmptyPortAndRateZero();
     void pickingTheEmptyBaudEntryGivesRateZero();
-    void storedLayout_data();
-    void storedLayout();
     void formAsStored();
     void layoutIsTidy();
 };
@@ -264,59 +264,14 @@ void CommSettingsTest::pickingTheEmptyBaudEntryGivesRateZero() {
     QCOMPARE(form.ChosenBaud(), 0);
 }
 
-void CommSettingsTest::storedLayout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("geometry");  // labels: their size is that of their text
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("tabOrder");  // -1: takes no focus
-
-    QTest::newRow("Label2") << "Label2"
-                            << "TLabel" << QRect(15, 14, 19, 13) << "Port" << -1;
-    QTest::newRow("PortBox") << "PortBox"
-                             << "TComboBox" << QRect(95, 10, 145, 21) << "" << 0;
-    QTest::newRow("Label1") << "Label1"
-                            << "TLabel" << QRect(15, 59, 51, 13) << "Baud Rate" << -1;
-    QTest::newRow("BaudBox") << "BaudBox"
-                             << "TComboBox" << QRect(95, 55, 145, 21) << "" << 1;
-    QTest::newRow("Bevel1") << "Bevel1"
-                            << "TBevel" << QRect(5, 104, 245, 9) << "" << -1;
-    QTest::newRow("BitBtn1") << "BitBtn1"
-                             << "TBitBtn" << QRect(25, 120, 75, 25) << "&OK" << 2;
-    QTest::newRow("BitBtn2") << "BitBtn2"
-                             << "TBitBtn" << QRect(155, 120, 75, 25) << "Cancel" << 3;
-}
-
-void CommSettingsTest::storedLayout() {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, caption);
-    QFETCH(int, tabOrder);
-
-    TCommSettingsForm form;
-    const QString mismatch = component_mismatch(form, name, className, geometry, caption);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QCOMPARE(tab_chain(form).indexOf(name), tabOrder);
-}
-
 void CommSettingsTest::formAsStored() {
     TCommSettingsForm form;
     QWidget* window = vcl_qt::qt_widget(form);
     QCOMPARE(window->objectName(), QStringLiteral("CommSettingsForm"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Port Settings"));
-    QCOMPARE(window->size(), QSize(255, 155));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
-    QCOMPARE(window->pos(), QPoint(376, 243));
     QCOMPARE(window->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(window->font().pixelSize(), 11);
     QCOMPARE(widget_of(form, "PortBox")->font().pixelSize(), 11);
-
-    const Qt::WindowFlags flags = window->windowFlags();
-    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
 
     for (const char* name : {"PortBox", "BaudBox"}) QVERIFY(!box(form, name)->isEditable());
     QStringList ports;
