@@ -14,3 +14,14 @@
 // a read-only file system (POSIX), ERROR_DISK_FULL where there is no room
 // for one more file, ERROR_PATH_NOT_FOUND without the folder.
 bool can_make_file_in(const std::string& folder);
+
+namespace folder_probe {
+
+enum class NewFile { Made, Taken, Failed };
+
+// Each system's part: makes the file `path` where no file of that name is,
+// and removes it again. Taken when the name is in use; Failed with the
+// reason in GetLastError.
+NewFile make_new_file(const std::string& path);
+
+}  // namespace folder_probe
