@@ -10,8 +10,11 @@ struct PointerInjectionStatus {
     // "xtest", "uinput" or "user32": the one in use, also when it has stopped
     // working; empty when none could be set up.
     std::string backend;
-    std::string problem;  // what is missing, in words for the user
-    std::string remedy;   // what the user can do about it
+    // What is missing, in words for the user, and what they can do about it.
+    // Also set while `available`, when the backend in use reaches only part
+    // of the desktop (XTest in a Wayland session).
+    std::string problem;
+    std::string remedy;
 };
 
 #if defined(_WIN32)

@@ -40,8 +40,10 @@ void send_trace_events(TPointerDecoder& decoder, bool inject, TracePicture* pict
 
 bool trace_injection_ready() {
     const PointerInjectionStatus status = pointer_injection_status();
-    if (status.available) return true;
-    std::fprintf(stderr, "penrelay-trace: cannot move the pointer: %s\n", status.problem.c_str());
+    if (status.available && status.problem.empty()) return true;
+    std::fprintf(stderr, "penrelay-trace: %s: %s\n",
+                 status.available ? "moves the pointer over part of the desktop only" : "cannot move the pointer",
+                 status.problem.c_str());
     if (!status.remedy.empty()) std::fprintf(stderr, "penrelay-trace: %s\n", status.remedy.c_str());
-    return false;
+    return status.available;
 }

@@ -76,7 +76,7 @@ PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
     const bool wayland = environment.sessionType == "wayland" || !environment.waylandDisplay.empty();
     if (wayland) {
         if (debug_log::on(debug_log::Pointer))
-            say("xtest not used: a Wayland session (" +
+            say("uinput first: a Wayland session (" +
                 (environment.sessionType == "wayland" ? std::string("XDG_SESSION_TYPE=wayland")
                                                       : "WAYLAND_DISPLAY=" + environment.waylandDisplay) +
                 "), where XTest would move the pointer over X programs only");
@@ -84,6 +84,21 @@ PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
         if (uinput->isAvailable()) return chosen(std::move(uinput), environment);
         say_not_used(*uinput);
         const PointerProblem why = uinput->whyNot();
+        // Better than nothing: the windows of X programs (Xwayland's) still
+        // follow the pen, and the user is told how to reach the others.
+        if (!environment.display.empty()) {
+            auto xtest = open_xtest_backend(environment.display, environment.displayDeadline);
+            if (xtest->isAvailable()) {
+                PointerChoice choice = chosen(std::move(xtest), environment);
+                choice.problem = {
+                    "XTest reaches only the windows of X programs (Xwayland) in a Wayland session; the "
+                    "rest needs uinput, and " +
+                        why.problem,
+                    why.remedy};
+                return choice;
+            }
+            say_not_used(*xtest);
+        }
         return none_chosen(
             {"in a Wayland session the pointer can only be moved through uinput, and " + why.problem, why.remedy});
     }
@@ -109,7 +124,7 @@ PointerInjectionStatus pointer_choice_status(const PointerChoice& choice) {
         const PointerProblem why = choice.backend->whyNot();
         return {false, choice.backend->name(), why.problem, why.remedy};
     }
-    return {true, choice.backend->name(), {}, {}};
+    return {true, choice.backend->name(), choice.problem.problem, choice.problem.remedy};
 }
 
 PointerChoice& process_pointer_choice() {

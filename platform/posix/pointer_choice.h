@@ -1,6 +1,8 @@
 // Which backend mouse_event uses. Chosen once per process: XTest in an X
 // session that is not Wayland, else a uinput virtual pointer when
-// /dev/uinput is writable; PENRELAY_POINTER=xtest|uinput forces one.
+// /dev/uinput is writable; in a Wayland session uinput, else XTest on its X
+// display, which reaches X programs only; PENRELAY_POINTER=xtest|uinput
+// forces one.
 #pragma once
 
 #include "platform/pointer_status.h"
@@ -25,7 +27,9 @@ struct PointerEnvironment {
 
 struct PointerChoice {
     std::unique_ptr<PointerBackend> backend;  // null when none works
-    PointerProblem problem;                   // why none works
+    // Why none works; or, with a backend, what it cannot reach and how the
+    // user gets the one that would (XTest chosen in a Wayland session).
+    PointerProblem problem;
 };
 
 PointerChoice choose_pointer_backend(const PointerEnvironment& environment);

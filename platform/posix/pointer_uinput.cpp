@@ -18,9 +18,18 @@ namespace {
 
 constexpr char DeviceName[] = "Penrelay virtual pointer";
 
-const char* const AccessRemedy =
-    "Install the udev rule that comes with Penrelay, which gives the logged-in user access to "
-    "/dev/uinput, then log out and in again.";
+// Access to /dev/uinput is granted by one step of the user's choosing, never
+// by installing Penrelay: the package penrelay-uinput-access, or the same
+// rule from a source build. Which one is meant shows from where we run.
+std::string access_step() {
+    char exe[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const bool packaged = length > 0 && std::string(exe, static_cast<std::size_t>(length)).rfind("/usr/bin/", 0) == 0;
+    return std::string("Give this user access to /dev/uinput in one step: ") +
+           (packaged ? "sudo apt install penrelay-uinput-access"
+                     : "sudo make install-uinput-access in Penrelay's source folder") +
+           " (it lets the user at this computer's screen create input devices), then start Penrelay again.";
+}
 
 struct EvdevDeleter {
     void operator()(libevdev* dev) const { libevdev_free(dev); }
@@ -34,13 +43,11 @@ PointerProblem open_problem(const std::string& path, int error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return {path + " is missing",
-                "Load the kernel's uinput module (sudo modprobe uinput), then install the udev rule that comes "
-                "with Penrelay and log out and in again."};
+        return {path + " is missing", "Load the kernel's uinput module (sudo modprobe uinput). " + access_step()};
     case EACCES:
     case EPERM:
-    case EROFS: return {path + " is not writable by this user", AccessRemedy};
-    default: return {"cannot open " + path + ": " + std::strerror(error), AccessRemedy};
+    case EROFS: return {path + " is not writable by this user", access_step()};
+    default: return {"cannot open " + path + ": " + std::strerror(error), access_step()};
     }
 }
 

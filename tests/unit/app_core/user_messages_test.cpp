@@ -58,3 +58,11 @@ TEST(PointerProblemMessage, NamesTheProblemAndTheRemedy) {
               "missing.\n\nThe device's strokes and buttons are received but have no effect.\n\n"
               "Run Penrelay in an X session. Or: load the uinput module.");
 }
+
+TEST(PointerProblemMessage, SaysWhatAWorkingPointerCannotReachAndTheStep) {
+    const PointerInjectionStatus status{true, "xtest", "XTest reaches only the windows of X programs",
+                                        "Give this user access to /dev/uinput in one step."};
+    EXPECT_EQ(pointer_problem_message(status),
+              "Penrelay moves the pointer over part of this desktop only: XTest reaches only the windows of X "
+              "programs.\n\nGive this user access to /dev/uinput in one step.");
+}

@@ -16,17 +16,20 @@ struct PointerCase {
     std::vector<std::string> environment;
     std::vector<std::string> lines;  // "<display>" stands for the display's name
     bool thenUinput;                 // the lines of uinput's turn follow
+    // What follows uinput's turn when it cannot be used: nothing chosen,
+    // or, in a Wayland session with an X display, XTest on it.
+    bool elseXtest = false;
     friend std::ostream& operator<<(std::ostream& os, const PointerCase& c) { return os << c.name; }
 };
 
 // The end of a choice that came to uinput: it was chosen, or it could not be
-// used and nothing was.
-::testing::AssertionResult uinput_turn(const std::vector<std::string>& lines) {
+// used and `otherwise` was said instead.
+::testing::AssertionResult uinput_turn(const std::vector<std::string>& lines, const std::string& otherwise) {
     const std::vector<std::string> chosen = probe_lines("pointer", {"chose uinput through /dev/uinput"});
     if (lines == chosen) return ::testing::AssertionSuccess();
     const std::string notUsed = "diagnostics_probe: pointer: uinput not used: ";
     if (lines.size() == 2 && lines[0].starts_with(notUsed) && lines[0].size() > notUsed.size() &&
-        lines[1] == probe_lines("pointer", {"none chosen: the pointer will not move"})[0])
+        lines[1] == probe_lines("pointer", {otherwise})[0])
         return ::testing::AssertionSuccess();
     std::string said;
     for (const auto& line : lines) said += "\n  " + line;
@@ -57,7 +60,8 @@ TEST_P(PointerLines, SayWhichBackendAndWhyNotTheOthers) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(expected.size())), expected);
     const std::vector<std::string> rest(lines.begin() + std::ptrdiff_t(expected.size()), lines.end());
     if (c.thenUinput)
-        EXPECT_TRUE(uinput_turn(rest));
+        EXPECT_TRUE(uinput_turn(rest, c.elseXtest ? "chose xtest on DISPLAY \"" + display + "\""
+                                                  : "none chosen: the pointer will not move"));
     else
         EXPECT_TRUE(rest.empty()) << r.err;
 }
@@ -80,15 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {"XDG_SESSION_TYPE=wayland"},
                     {"not forced (PENRELAY_POINTER is not set)",
-                     "xtest not used: a Wayland session (XDG_SESSION_TYPE=wayland), where XTest would move the "
+                     "uinput first: a Wayland session (XDG_SESSION_TYPE=wayland), where XTest would move the "
                      "pointer over X programs only"},
+                    true,
                     true},
         PointerCase{"wayland_display",
                     true,
                     {"WAYLAND_DISPLAY=wayland-0"},
                     {"not forced (PENRELAY_POINTER is not set)",
-                     "xtest not used: a Wayland session (WAYLAND_DISPLAY=wayland-0), where XTest would move the "
+                     "uinput first: a Wayland session (WAYLAND_DISPLAY=wayland-0), where XTest would move the "
                      "pointer over X programs only"},
+                    true,
                     true},
         PointerCase{"no_display",
                     false,

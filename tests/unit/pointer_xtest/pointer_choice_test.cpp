@@ -103,7 +103,9 @@ void check_choice(const ChoiceCase& c, const std::string& display) {
         EXPECT_THAT(status.problem, HasSubstr(expand(text, display, environment.uinputPath)));
     for (const auto& text : c.remedyHas)
         EXPECT_THAT(status.remedy, HasSubstr(expand(text, display, environment.uinputPath)));
-    if (c.available) {
+    // A backend that works everywhere comes with nothing to say; one that
+    // reaches only part of the desktop, or none, says how to mend it.
+    if (c.available && c.problemHas.empty()) {
         EXPECT_EQ(status.problem, "");
         EXPECT_EQ(status.remedy, "");
     } else {
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "",
                    {"no X display: DISPLAY is not set", ", and $U is missing"},
-                   {"set DISPLAY", "modprobe uinput", "udev rule", "log out and in again"}},
+                   {"set DISPLAY", "modprobe uinput", "Give this user access to /dev/uinput in one step",
+                    "sudo make install-uinput-access"}},
         ChoiceCase{"display_nobody_serves",
                    Server::Nobody,
                    "",
@@ -196,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "",
                    {"Wayland", "$U is missing"},
-                   {"udev rule"}},
+                   {"Give this user access to /dev/uinput in one step"}},
         ChoiceCase{"wayland_display_without_uinput",
                    Server::Unset,
                    "",
@@ -205,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "",
                    {"Wayland", "$U is missing"},
-                   {"udev rule"}}),
+                   {"Give this user access to /dev/uinput in one step"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Cases with a real X server behind DISPLAY.
@@ -235,15 +238,26 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"forced_xtest_in_x_session", Server::Working, "", "", "xtest", true, "xtest", {}, {}},
         ChoiceCase{
             "forced_xtest_in_wayland_session", Server::Working, "wayland", "wayland-0", "xtest", true, "xtest", {}, {}},
-        ChoiceCase{"wayland_session_does_not_use_xtest",
+        // Better the windows of X programs than nothing, and the user is told.
+        ChoiceCase{"wayland_session_falls_back_to_xtest",
                    Server::Working,
                    "wayland",
                    "",
                    "",
-                   false,
+                   true,
+                   "xtest",
+                   {"XTest reaches only the windows of X programs (Xwayland) in a Wayland session",
+                    "needs uinput, and $U is missing"},
+                   {"Give this user access to /dev/uinput in one step"}},
+        ChoiceCase{"wayland_display_falls_back_to_xtest",
+                   Server::Working,
                    "",
-                   {"Wayland", "$U is missing"},
-                   {}},
+                   "wayland-0",
+                   "",
+                   true,
+                   "xtest",
+                   {"XTest reaches only the windows of X programs (Xwayland)"},
+                   {"Give this user access to /dev/uinput in one step"}},
         ChoiceCase{"forced_uinput_does_not_fall_back",
                    Server::Working,
                    "",
@@ -261,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "",
                    {"the X display \"$D\" has no XTest extension", ", and $U is missing"},
-                   {"Enable the XTEST extension", "udev rule"}}),
+                   {"Enable the XTEST extension", "Give this user access to /dev/uinput in one step"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

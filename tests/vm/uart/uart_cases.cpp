@@ -23,8 +23,8 @@ struct Line {
 };
 
 std::ostream& operator<<(std::ostream& os, const Line& l) {
-    return os << "speed " << l.speed << std::hex << " iflag " << l.iflag << " oflag " << l.oflag << " cflag "
-              << l.cflag << " lflag " << l.lflag << std::dec;
+    return os << "speed " << l.speed << std::hex << " iflag " << l.iflag << " oflag " << l.oflag << " cflag " << l.cflag
+              << " lflag " << l.lflag << std::dec;
 }
 
 // The line as a second opener of the port sees it.
@@ -96,10 +96,9 @@ TEST_P(Uart, LineSetWhileReadingPutBackAfterAndPacketsDecodedExactly) {
     // that one packet is cut between them.
     ASSERT_TRUE(line().send({0x40, 0x05, 0x07, 0x60, 0x00}));
     ASSERT_TRUE(line().send({0x00, 0x63, 0x3F, 0x00, 0x7C, 0x00, 0x3F, 0x40, 0x00, 0x00}));
-    const std::vector<InputEvent> expected = {rel_x(15),         rel_y(21),          syn(), button_left(true), syn(),
-                                              rel_x(-3),         syn(),              rel_y(-3),
-                                              syn(),             button_right(true), syn(),
-                                              button_left(false), syn(),             button_right(false), syn()};
+    const std::vector<InputEvent> expected = {
+        rel_x(15), rel_y(21),          syn(), button_left(true),  syn(), rel_x(-3),           syn(), rel_y(-3),
+        syn(),     button_right(true), syn(), button_left(false), syn(), button_right(false), syn()};
     EXPECT_EQ(describe(pointer->read(expected.size(), 30s)), describe(expected)) << program.output();
 
     const auto exit = program.stop(30s);

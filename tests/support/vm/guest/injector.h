@@ -3,6 +3,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "guest_user.h"
 #include "program_copy.h"
 
 #include <chrono>
@@ -24,6 +25,9 @@ struct InjectorOptions {
     // Beside the environment of a session with no display, where the
     // injector picks uinput itself.
     std::vector<std::string> environment;
+    // Run as this user rather than root; the pty and the program's folder
+    // are given to them.
+    const GuestUser* user = nullptr;
 };
 
 class RunningInjector {
@@ -42,6 +46,8 @@ public:
     ChildProcess& process() { return *process_; }
     // What it printed (the program's log; the tool's output and error).
     std::string output() const;
+    // Waits until its output holds `text`; false after `patience`.
+    bool wait_for_output(const std::string& text, std::chrono::milliseconds patience) const;
     // Asks it to end as a desktop does (SIGTERM) and waits; its exit.
     std::optional<ChildExit> stop(std::chrono::milliseconds patience);
 
