@@ -14,7 +14,7 @@ LIMITS     = bash tests/static/test_limits/check_test_limits.sh
 TIMED      = bash tools/timed.sh
 comma     := ,
 
-.PHONY: all deps build run test test-groups test-static test-plain test-asan test-asan-environments test-tsan test-fuzz test-wine windows bench install deb demo clean
+.PHONY: all deps build run test test-groups test-static test-plain test-asan test-asan-environments test-tsan test-fuzz test-wine windows bench install install-uinput-access uninstall-uinput-access deb demo clean
 
 all: build
 
@@ -116,11 +116,23 @@ bench:
 # A value as one shell word, whatever it holds (spaces, quotes).
 shell_word = '$(subst ','\'',$(1))'
 
-# The program and its tools under PREFIX (bin/, share/, lib/udev/rules.d/),
-# from the Release build and stripped; DESTDIR, when set, stages them below
-# it. README.md says what comes next.
+# The program and its tools under PREFIX (bin/, share/), from the Release
+# build and stripped; DESTDIR, when set, stages them below it. README.md says
+# what comes next.
 install: build
 	cmake --install $(BUILD) --prefix $(call shell_word,$(PREFIX)) --strip
+
+# Access to /dev/uinput for the user at this computer's screen, one step of
+# its own (as root): the udev rule put where udev reads it and applied at
+# once; uninstall-uinput-access takes the rule away again. The package
+# penrelay-uinput-access does the same.
+UDEV_RULES ?= /etc/udev/rules.d
+install-uinput-access:
+	install -D -m 0644 resources/70-penrelay-uinput.rules $(call shell_word,$(UDEV_RULES))/70-penrelay-uinput.rules
+	sh packaging/debian/uinput-access/postinst configure
+uninstall-uinput-access:
+	rm -f $(call shell_word,$(UDEV_RULES))/70-penrelay-uinput.rules
+	sh packaging/debian/uinput-access/postrm remove
 
 # The Debian package of the Release build: dist/penrelay_VERSION_ARCH.deb.
 DIST ?= dist

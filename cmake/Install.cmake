@@ -1,14 +1,10 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts under the
 # prefix: the program and its two tools in bin/, and on Linux the desktop
 # entry, the icon at every size of the icon theme and scalable, the AppStream
-# metadata, the udev rule for /dev/uinput, the manual pages and the licence.
+# metadata, the udev rule for /dev/uinput (where udev does not read it), the
+# manual pages and the licence.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
-
-# udev reads /usr/lib/udev/rules.d and /etc/udev/rules.d, not a rules folder
-# under /usr/local: with another prefix the rule is copied to /etc by hand
-# (README.md). A relative value is taken under the prefix.
-set(PENRELAY_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rule is installed")
 
 foreach(program IN ITEMS penrelay penrelay-trace penrelay-sim)
   if(TARGET ${program})
@@ -29,8 +25,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET penrelay)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/penrelay.1 ${PROJECT_SOURCE_DIR}/docs/man/penrelay-trace.1
     ${PROJECT_SOURCE_DIR}/docs/man/penrelay-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Access to /dev/uinput is a step of its own (make install-uinput-access,
+  # the package penrelay-uinput-access): installing the program grants none,
+  # so the rule goes where udev does not look.
   install(FILES ${PROJECT_SOURCE_DIR}/resources/70-penrelay-uinput.rules
-    DESTINATION ${PENRELAY_UDEV_RULES_DIR})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/penrelay)
   # The entry starts the program by its full path, so that it works for any
   # prefix, also one whose bin/ is not on PATH; the prefix is known only when
   # installing (cmake --install --prefix).

@@ -39,7 +39,7 @@ const std::set<std::string> InstalledFiles = {
     "share/man/man1/penrelay-trace.1",
     "share/man/man1/penrelay-sim.1",
     "share/doc/penrelay/copyright",
-    "lib/udev/rules.d/70-penrelay-uinput.rules",
+    "share/penrelay/70-penrelay-uinput.rules",
 };
 const std::set<std::string> Programs = {"bin/penrelay", "bin/penrelay-trace", "bin/penrelay-sim"};
 
@@ -110,9 +110,11 @@ TEST_F(InstallTest, PutsTheProgramsTheEntryTheIconAndTheRuleUnderThePrefix) {
 
 // The rule lets the logged-in user reach /dev/uinput and nothing more: no
 // mode or group that would open it to every user or to a group's members.
-TEST_F(InstallTest, UdevRuleGrantsTheSeatUserOnly) {
+// It is installed where udev does not read it: access is a step of its own.
+TEST_F(InstallTest, UdevRuleGrantsTheSeatUserOnlyAndOnlyOnceCopied) {
     ASSERT_EQ(install_into(prefix_).exitStatus, 0);
-    const std::string rule = file_text(prefix_ + "/lib/udev/rules.d/70-penrelay-uinput.rules");
+    EXPECT_FALSE(std::filesystem::exists(prefix_ + "/lib/udev"));
+    const std::string rule = file_text(prefix_ + "/share/penrelay/70-penrelay-uinput.rules");
     std::vector<std::string> rules;
     std::istringstream lines(rule);
     for (std::string line; std::getline(lines, line);)

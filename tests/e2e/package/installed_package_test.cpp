@@ -37,10 +37,14 @@ private:
     int fd_;
 };
 
-bool package_installed() {
-    const ProcessResult status = run_process({"/bin/sh", "-c", "dpkg-query -W -f='${Status}' penrelay 2>/dev/null"});
+bool package_installed(const std::string& name = "penrelay") {
+    const ProcessResult status =
+        run_process({"/bin/sh", "-c", "dpkg-query -W -f='${Status}' \"$0\" 2>/dev/null", name});
     return status.out.find("ok installed") != std::string::npos;
 }
+
+constexpr char AccessPackage[] = "penrelay-uinput-access";
+constexpr char InstalledRule[] = "/usr/lib/udev/rules.d/70-penrelay-uinput.rules";
 
 // A folder of the test's that user 65534 owns, with the mode asked.
 void give_to_nobody(const std::string& path, mode_t mode) {
@@ -64,7 +68,8 @@ protected:
             if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
         dpkg_ = *program_on_path("dpkg");
         lock_ = std::make_unique<PackageLock>();
-        if (package_installed()) GTEST_SKIP() << "a penrelay package is installed here already; it is left as it is";
+        if (package_installed() || package_installed(AccessPackage))
+            GTEST_SKIP() << "a penrelay package is installed here already; it is left as it is";
         std::string error;
         for (const PackagedFile& file : packaged_files(built_package(), error))
             if (!file.mode.starts_with("d")) files_.push_back(file.path);
@@ -75,6 +80,7 @@ protected:
     }
 
     void TearDown() override {
+        if (installed_ && package_installed(AccessPackage)) run_process({dpkg_, "--remove", AccessPackage});
         if (installed_ && package_installed()) run_process({dpkg_, "--remove", "penrelay"});
         lock_.reset();
     }
@@ -139,6 +145,26 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
     for (const char* folder : {"/usr/share/doc/penrelay"})
         EXPECT_FALSE(fs::exists(folder)) << folder << " was left behind";
     EXPECT_FALSE(fs::exists("/usr/bin/penrelay.INI"));
+}
+
+// Installing Penrelay gives no one access to /dev/uinput; installing the
+// second package is the one step that does, and removing it takes the rule
+// away again. Where udev does not run (here) its scripts do nothing more.
+TEST_F(InstalledPackage, UinputAccessComesOnlyWithItsOwnPackage) {
+    EXPECT_FALSE(fs::exists(InstalledRule)) << "installing penrelay gave access to /dev/uinput";
+    EXPECT_FALSE(fs::exists("/etc/udev/rules.d/70-penrelay-uinput.rules"));
+    EXPECT_FALSE(fs::exists("/usr/share/penrelay/70-penrelay-uinput.rules"));
+
+    const ProcessResult access = run_process({dpkg_, "--install", built_access_package()});
+    ASSERT_EQ(access.exitStatus, 0) << access.out << access.err;
+    EXPECT_TRUE(package_installed(AccessPackage));
+    EXPECT_EQ(read_text_file(InstalledRule), read_text_file(PENRELAY_SOURCE_DIR "/resources/70-penrelay-uinput.rules"));
+
+    const ProcessResult removed = run_process({dpkg_, "--remove", AccessPackage});
+    ASSERT_EQ(removed.exitStatus, 0) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists(InstalledRule));
+    EXPECT_FALSE(fs::exists("/usr/share/doc/penrelay-uinput-access"));
+    EXPECT_TRUE(package_installed()) << "removing the access removed the program";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 std::string built_package() { return PENRELAY_PACKAGE; }
+std::string built_access_package() { return PENRELAY_ACCESS_PACKAGE; }
 
 std::optional<std::string> program_on_path(const std::string& name) {
     const ProcessResult found = run_process({"/bin/sh", "-c", "command -v \"$0\"", name});

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-// The package this build makes for its tests (tools/make-deb.sh).
+// The packages this build makes for its tests (tools/make-deb.sh): the
+// program's, and the one that gives access to /dev/uinput.
 std::string built_package();
+std::string built_access_package();
 
 struct PackagedFile {
     std::string path;   // absolute, as installed: "/usr/bin/penrelay"

@@ -21,7 +21,6 @@ const std::set<std::string> PackagedFiles = {
     "/usr/bin/penrelay",
     "/usr/bin/penrelay-trace",
     "/usr/bin/penrelay-sim",
-    "/usr/lib/udev/rules.d/70-penrelay-uinput.rules",
     "/usr/share/applications/penrelay.desktop",
     "/usr/share/doc/penrelay/changelog.gz",
     "/usr/share/doc/penrelay/copyright",
@@ -35,6 +34,11 @@ const std::set<std::string> PackagedFiles = {
     "/usr/share/man/man1/penrelay-trace.1.gz",
     "/usr/share/man/man1/penrelay-sim.1.gz",
     "/usr/share/metainfo/org.penrelay.penrelay.metainfo.xml",
+};
+const std::set<std::string> AccessPackageFiles = {
+    "/usr/lib/udev/rules.d/70-penrelay-uinput.rules",
+    "/usr/share/doc/penrelay-uinput-access/changelog.gz",
+    "/usr/share/doc/penrelay-uinput-access/copyright",
 };
 const std::set<std::string> Programs = {"/usr/bin/penrelay", "/usr/bin/penrelay-trace", "/usr/bin/penrelay-sim"};
 const char* const ManPages[] = {"penrelay.1.gz", "penrelay-trace.1.gz", "penrelay-sim.1.gz"};
@@ -71,10 +75,11 @@ private:
     TempFolder root_;
 };
 
-TEST(Package, HoldsTheProgramsAndTheirFilesUnderUsr) {
+// The files of a package, each checked for its owner and mode.
+std::set<std::string> files_of(const std::string& package) {
     std::string error;
-    const auto entries = packaged_files(built_package(), error);
-    ASSERT_FALSE(entries.empty()) << error;
+    const auto entries = packaged_files(package, error);
+    EXPECT_FALSE(entries.empty()) << error;
     std::set<std::string> files;
     for (const PackagedFile& entry : entries) {
         EXPECT_EQ(entry.owner, "root/root") << entry.path;
@@ -85,7 +90,23 @@ TEST(Package, HoldsTheProgramsAndTheirFilesUnderUsr) {
         files.insert(entry.path);
         EXPECT_EQ(entry.mode, Programs.count(entry.path) ? "-rwxr-xr-x" : "-rw-r--r--") << entry.path;
     }
-    EXPECT_EQ(files, PackagedFiles);
+    return files;
+}
+
+// The program's package grants no access to /dev/uinput: the rule is the
+// other package's alone.
+TEST(Package, HoldsTheProgramsAndTheirFilesUnderUsr) { EXPECT_EQ(files_of(built_package()), PackagedFiles); }
+
+TEST(Package, AccessToUinputIsAPackageOfItsOwnHoldingTheRuleAlone) {
+    EXPECT_EQ(files_of(built_access_package()), AccessPackageFiles);
+    std::string error;
+    const auto fields = control_fields(built_access_package(), error);
+    ASSERT_FALSE(fields.empty()) << error;
+    EXPECT_EQ(fields.at("Package"), "penrelay-uinput-access");
+    EXPECT_EQ(fields.at("Version"), PENRELAY_VERSION);
+    EXPECT_EQ(fields.at("Architecture"), "all");
+    EXPECT_EQ(fields.at("Depends"), std::string("penrelay (= ") + PENRELAY_VERSION + "), udev");
+    EXPECT_NE(fields.at("Description").find("inject"), std::string::npos) << "says what the access permits";
 }
 
 TEST(Package, FieldsNameTheVersionTheArchitectureAndTheLibrariesUsed) {
@@ -103,6 +124,9 @@ TEST(Package, FieldsNameTheVersionTheArchitectureAndTheLibrariesUsed) {
     for (const char* library :
          {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6gui6 (>= ", "libxtst6", "libevdev2", "libasound2"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
+    // The window's own platform in a Wayland session, a plugin that
+    // dpkg-shlibdeps cannot find in the binaries.
+    EXPECT_NE(depends.find("qt6-wayland"), std::string::npos) << depends;
     // The About box's link opens through xdg-open.
     EXPECT_EQ(fields.count("Recommends") ? fields.at("Recommends") : "(none)", "xdg-utils");
     EXPECT_EQ(fields.at("Description").substr(0, 12), "move the des");
@@ -135,13 +159,14 @@ TEST_F(UnpackedPackage, ProgramsAreStripped) {
 }
 
 TEST_F(UnpackedPackage, LintianFindsNoError) {
-    const ProcessResult r = check_with("lintian", {"--fail-on", "error", built_package()}, "lintian");
+    const ProcessResult r =
+        check_with("lintian", {"--fail-on", "error", built_package(), built_access_package()}, "lintian");
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
     EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_FALSE(line.starts_with("E:")) << line;
-        if (line.starts_with("W:")) std::cout << "lintian: " << line << "\n";
+        EXPECT_FALSE(line.starts_with("W:")) << line;
     }
 }
 
