@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/wayland_display.h"
 #include "platform/x_display.h"
 
 #include "vcl/Application.h"
@@ -40,27 +41,37 @@ void substitute_windows_fonts() {
 
 // Without a display Qt ends the process from inside its own start (abort,
 // status 134, "Reinstalling the application may fix this problem"). Say
-// what is missing instead, before Qt can.
-void require_a_display() {
+// what is missing instead, before Qt can. An X display or a Wayland
+// compositor will do; where only the compositor answers, Qt is told to use
+// it (its own default would try X first and give up). Gives the platform
+// plugin to ask for, or nothing to leave the choice to Qt.
+std::string require_a_display() {
     auto value = [](const char* name) {
         const char* v = std::getenv(name);
         return std::string(v != nullptr ? v : "");
     };
     const std::string platform = value("QT_QPA_PLATFORM");
+    const bool xNamed = platform.rfind("xcb", 0) == 0, waylandNamed = platform.rfind("wayland", 0) == 0;
     // Another platform plugin (offscreen, vnc, ...) was asked for by name.
-    if (!platform.empty() && platform.rfind("xcb", 0) != 0) return;
+    if (!platform.empty() && !xNamed && !waylandNamed) return {};
     const std::string display = value("DISPLAY"), wayland = value("WAYLAND_DISPLAY");
-    if (display.empty()) {
-        throw Exception("no X display: DISPLAY is not set" +
-                        (wayland.empty() ? std::string(" and WAYLAND_DISPLAY is not set either")
-                                         : ", and WAYLAND_DISPLAY (" + wayland + ") is no X display") +
-                        "; start Penrelay from a desktop session");
+
+    std::string xWhy = "DISPLAY is not set";
+    if (!display.empty() && !waylandNamed) {
+        const std::optional<XDisplayProblem> problem = x_display_problem(display, std::chrono::seconds(3));
+        if (!problem) return {};
+        xWhy = "cannot connect to DISPLAY " + display +
+               (*problem == XDisplayProblem::NoAnswer ? " (it does not answer)" : "");
     }
-    const std::optional<XDisplayProblem> problem = x_display_problem(display, std::chrono::seconds(3));
-    if (!problem) return;
-    throw Exception("no X display: cannot connect to DISPLAY " + display +
-                    (*problem == XDisplayProblem::NoAnswer ? " (it does not answer)" : "") +
-                    (wayland.empty() ? ", and WAYLAND_DISPLAY is not set" : ""));
+    std::string waylandWhy = "WAYLAND_DISPLAY is not set";
+    if (!wayland.empty() && !xNamed) {
+        const std::optional<std::string> problem = wayland_display_problem(wayland, value("XDG_RUNTIME_DIR"));
+        if (!problem) return platform.empty() ? "wayland" : std::string();
+        waylandWhy = "cannot connect to the Wayland display " + wayland + " (" + *problem + ")";
+    }
+    if (xNamed) throw Exception("no X display (QT_QPA_PLATFORM=" + platform + "): " + xWhy);
+    if (waylandNamed) throw Exception("no Wayland display (QT_QPA_PLATFORM=" + platform + "): " + waylandWhy);
+    throw Exception("no display: " + xWhy + ", and " + waylandWhy + "; start Penrelay from a desktop session");
 }
 
 // Qt's platform plugins end the process themselves when their connection to
@@ -136,8 +147,12 @@ QtWidgetSet::~QtWidgetSet() = default;
 
 void QtWidgetSet::Initialize(int& argc, char** argv) {
     if (!App) {
-        require_a_display();
+        const std::string platform = require_a_display();
+        // For the start of Qt alone: the programs Penrelay starts (the web
+        // browser) choose for themselves.
+        if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
         App = std::make_unique<QApplication>(argc, argv);
+        if (!platform.empty()) qunsetenv("QT_QPA_PLATFORM");
     }
     // The message loop ends when the application says so (its main window
     // closed), not when Qt sees no window left.

@@ -1,6 +1,8 @@
-// Started outside a desktop session (no DISPLAY, or one nobody serves), the
-// program says on standard error that there is no X display, naming DISPLAY
-// and WAYLAND_DISPLAY, and ends with status 1 before Qt can abort it.
+// Started outside a desktop session (neither an X display nor a Wayland
+// compositor to be reached), the program says on standard error that there
+// is no display, naming DISPLAY and WAYLAND_DISPLAY and why each would not
+// do, and ends with status 1 before Qt can abort it. (A Wayland compositor
+// that answers is taken: the vm group shows the window under one.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,14 +48,24 @@ TEST_P(NoDisplayTest, SaysSoAndEndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, NoDisplayTest,
-    ::testing::Values(NoDisplay{"NothingSet", {}, {"penrelay: no X display", "DISPLAY is not set", "WAYLAND_DISPLAY"}},
+    ::testing::Values(NoDisplay{"NothingSet",
+                                {},
+                                {"penrelay: no display: DISPLAY is not set, and WAYLAND_DISPLAY is not set; start "
+                                 "Penrelay from a desktop session"}},
+                      // A Wayland display that no compositor serves.
                       NoDisplay{"OnlyWayland",
                                 {"WAYLAND_DISPLAY=wayland-penrelay-test"},
-                                {"no X display", "DISPLAY is not set", "WAYLAND_DISPLAY (wayland-penrelay-test)"}},
+                                {"no display: DISPLAY is not set, and cannot connect to the Wayland display "
+                                 "wayland-penrelay-test (",
+                                 "/wayland-penrelay-test: No such file or directory)"}},
                       // A display number that no server on this machine has.
                       NoDisplay{"NobodyServesIt",
                                 {"DISPLAY=:8723"},
-                                {"no X display", "cannot connect to DISPLAY :8723", "WAYLAND_DISPLAY is not set"}}),
+                                {"no display: cannot connect to DISPLAY :8723, and WAYLAND_DISPLAY is not set"}},
+                      NoDisplay{"WaylandAskedForByName",
+                                {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-penrelay-test"},
+                                {"no Wayland display (QT_QPA_PLATFORM=wayland): cannot connect to the Wayland "
+                                 "display wayland-penrelay-test"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,6 +46,8 @@ public:
     ChildProcess& process() { return *process_; }
     // What it printed (the program's log; the tool's output and error).
     std::string output() const;
+    // The program's settings file as it is now; empty when there is none.
+    std::string settings() const { return copy_.read_settings().value_or(""); }
     // Waits until its output holds `text`; false after `patience`.
     bool wait_for_output(const std::string& text, std::chrono::milliseconds patience) const;
     // Asks it to end as a desktop does (SIGTERM) and waits; its exit.
