@@ -178,7 +178,7 @@ TEST(UinputStatus, ForcedUinputReportsTheMissingDevice) {
     EXPECT_EQ(status.backend, "");
     EXPECT_THAT(status.problem, HasSubstr("/dev/uinput is missing"));
     EXPECT_THAT(status.remedy, HasSubstr("modprobe uinput"));
-    EXPECT_THAT(status.remedy, HasSubstr("udev rule"));
+    EXPECT_THAT(status.remedy, HasSubstr("Give this user access to /dev/uinput in one step"));
 }
 
 TEST(UinputStatus, UnwritableNodeIsReportedAsSuch) {
@@ -196,7 +196,9 @@ TEST(UinputStatus, UnwritableNodeIsReportedAsSuch) {
             std::fprintf(stderr, "%s\n%s\n", why.problem.c_str(), why.remedy.c_str());
             std::_Exit(backend->isAvailable() ? 1 : 0);
         },
-        ::testing::ExitedWithCode(0), "is not writable by this user\n.*udev rule.*log out and in again");
+        ::testing::ExitedWithCode(0),
+        "is not writable by this user\nGive this user access to /dev/uinput in one step: sudo make "
+        "install-uinput-access in Penrelay's source folder .*, then start Penrelay again");
     ::unlink(path.c_str());
 }
 
