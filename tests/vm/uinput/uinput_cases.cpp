@@ -64,10 +64,13 @@ std::string run_name(const ::testing::TestParamInfo<InjectorRun>& info) {
     return std::string(injector_name(info.param.injector)) + "_" + info.param.packets.name;
 }
 
+// By injector and factor, so that the cases of one factor share one run.
 std::vector<InjectorRun> every_run() {
     std::vector<InjectorRun> runs;
     for (const Injector injector : {Injector::Program, Injector::Trace})
-        for (const PacketCase& c : packet_cases) runs.push_back({injector, c});
+        for (const int scale : {1, 2, 3, 10})
+            for (const PacketCase& c : packet_cases)
+                if (c.scale == scale) runs.push_back({injector, c});
     return runs;
 }
 
@@ -92,11 +95,39 @@ Started start(Injector who, int scale) {
     return s;
 }
 
-class UinputEvents : public ::testing::TestWithParam<InjectorRun> {};
+// Every case ends with both buttons up, and a packet without motion gives
+// no event whatever came before it, so the cases of one factor share one
+// run of the injector: starting the program takes longer than its cases.
+class UinputEvents : public ::testing::TestWithParam<InjectorRun> {
+protected:
+    static Started& running(Injector who, int scale) {
+        if (!current_.injector || who_ != who || scale_ != scale) {
+            end_run();
+            current_ = start(who, scale);
+            who_ = who;
+            scale_ = scale;
+        }
+        return current_;
+    }
+    static void end_run() {
+        if (current_.injector) {
+            EXPECT_TRUE(current_.injector->stop(30s)) << current_.injector->output();
+        }
+        current_ = Started{};
+    }
+    static void TearDownTestSuite() { end_run(); }
+
+    static Started current_;
+    static Injector who_;
+    static int scale_;
+};
+Started UinputEvents::current_;
+Injector UinputEvents::who_ = Injector::Program;
+int UinputEvents::scale_ = 0;
 
 TEST_P(UinputEvents, ReadBackEventByEvent) {
     const InjectorRun& run = GetParam();
-    Started s = start(run.injector, run.packets.scale);
+    Started& s = running(run.injector, run.packets.scale);
     ASSERT_TRUE(s.pointer);
     s.injector->device().Write(run.packets.packets);
     std::vector<InputEvent> events = s.pointer->read(run.packets.events.size(), 30s);
@@ -104,7 +135,6 @@ TEST_P(UinputEvents, ReadBackEventByEvent) {
     const std::vector<InputEvent> more = s.pointer->read_for(300ms);
     events.insert(events.end(), more.begin(), more.end());
     EXPECT_EQ(describe(events), describe(run.packets.events)) << s.injector->output();
-    EXPECT_TRUE(s.injector->stop(30s)) << s.injector->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UinputEvents, ::testing::ValuesIn(every_run()), run_name);
@@ -140,6 +170,30 @@ TEST_P(UinputDevice, GoneAtExitWithTheButtonHeld) {
     s.pointer->read_until_gone(30s, gone);
     EXPECT_TRUE(gone) << "the virtual pointer outlived its program";
     EXPECT_TRUE(wait_until_no_device_named(VirtualPointerName, 30s));
+}
+
+// The device goes away with the pen down: the program lets go of the button
+// at once, through the virtual pointer, which stays for the device's return.
+// The trace tool ends with its port; its pointer goes with it.
+TEST_P(UinputDevice, DeviceLostWithTheButtonHeld) {
+    Started s = start(GetParam(), 1);
+    ASSERT_TRUE(s.pointer);
+    s.injector->device().Write({0x60, 0x00, 0x00});
+    EXPECT_EQ(describe(s.pointer->read(2, 30s)), describe({button_left(true), syn()}));
+    s.injector->device().CloseMaster();
+    if (GetParam() == Injector::Program) {
+        EXPECT_EQ(describe(s.pointer->read(2, 30s)), describe({button_left(false), syn()})) << s.injector->output();
+        EXPECT_EQ(s.pointer->keys_down(), std::vector<unsigned>{});
+        EXPECT_TRUE(s.injector->process().running()) << s.injector->output();
+        EXPECT_TRUE(s.injector->stop(30s)) << s.injector->output();
+    } else {
+        const auto exit = s.injector->process().wait_exit(30s);
+        ASSERT_TRUE(exit) << s.injector->output();
+        EXPECT_EQ(*exit, ChildExit{1}) << s.injector->output();
+        bool gone = false;
+        s.pointer->read_until_gone(30s, gone);
+        EXPECT_TRUE(gone);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, UinputDevice, ::testing::Values(Injector::Program, Injector::Trace),
