@@ -1,5 +1,7 @@
 #include "device_end.h"
 
+#include "vm_machine.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -59,8 +61,9 @@ int connect_unix_socket(const std::string& path) {
     return fd;
 }
 
-DeviceEnd::DeviceEnd(std::string device_socket, std::string control_socket, std::chrono::milliseconds patience)
-    : device_socket_(std::move(device_socket)) {
+DeviceEnd::DeviceEnd(std::string device_socket, std::string control_socket, std::string monitor_socket,
+                     std::chrono::milliseconds patience)
+    : device_socket_(std::move(device_socket)), monitor_socket_(std::move(monitor_socket)) {
     const auto deadline = Clock::now() + patience;
     while ((control_ = connect_unix_socket(control_socket)) < 0 || !connect_device()) {
         if (Clock::now() > deadline)
@@ -171,5 +174,52 @@ std::string DeviceEnd::answer(const std::string& command) {
         if (device_ >= 0) return "ok";
         return connect_device() ? "ok" : "failed " + std::string(std::strerror(errno));
     }
+    if (verb == "unplug") {
+        // The guest ejects the card in its own time; until it has, the
+        // device is still there (and its name taken).
+        const std::string asked = monitor("device_del device-uart");
+        if (asked != "ok") return asked;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (monitor_said("info pci").find("device-uart") != std::string::npos) {
+            if (Clock::now() > deadline) return "failed the guest kept the UART";
+            ::usleep(50000);
+        }
+        return "ok";
+    }
+    if (verb == "plug") return monitor(std::string("device_add ") + VmDeviceUart);
     return "failed no such command";
+}
+
+std::string DeviceEnd::monitor(const std::string& command) {
+    const std::string said = monitor_said(command);
+    if (said.rfind("failed ", 0) == 0) return said;
+    return said.find("Error") != std::string::npos ? "failed " + command + ": " + said : "ok";
+}
+
+std::string DeviceEnd::monitor_said(const std::string& command) {
+    const int fd = connect_unix_socket(monitor_socket_);
+    if (fd < 0) return "failed no monitor: " + std::string(std::strerror(errno));
+    // The human monitor: a greeting and a prompt, then the command's answer
+    // and the next prompt. The guest sees the change in its own time.
+    std::string said;
+    auto read_to_prompt = [&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        for (std::size_t from = said.size(); said.find("(qemu) ", from) == std::string::npos;) {
+            pollfd watched = {fd, POLLIN, 0};
+            if (Clock::now() > deadline || ::poll(&watched, 1, 1000) < 0) return false;
+            char bytes[512];
+            const ssize_t got = ::read(fd, bytes, sizeof bytes);
+            if (got == 0) return false;
+            if (got > 0) said.append(bytes, static_cast<std::size_t>(got));
+        }
+        return true;
+    };
+    bool answered = read_to_prompt();
+    const std::string line = command + "\n";
+    answered = answered && write_all(fd, line.data(), line.size()) && read_to_prompt();
+    ::close(fd);
+    if (!answered) return "failed the monitor did not answer";
+    // What came after the command's echo.
+    const auto echoed = said.find(command);
+    return echoed == std::string::npos ? said : said.substr(echoed + command.size());
 }

@@ -9,9 +9,12 @@
 //     received              -> ok 0d 0d   the bytes that came since the last ask
 //     hangup                -> ok         the host's end of the line closed
 //     connect               -> ok         and opened again
+//     unplug                -> ok         the UART itself taken out of the guest
+//     plug                  -> ok         and put back
 //
-// Both lines are sockets that QEMU serves (VmOptions); a thread of its own
-// connects to them and serves the commands until the object goes.
+// Both lines and QEMU's monitor are sockets that QEMU serves (VmOptions); a
+// thread of its own connects to the lines and serves the commands until the
+// object goes.
 #pragma once
 
 #include <chrono>
@@ -24,7 +27,8 @@ class DeviceEnd {
 public:
     // Connects to both sockets, waiting up to `patience` for QEMU to make
     // them. Throws std::runtime_error when it cannot.
-    DeviceEnd(std::string device_socket, std::string control_socket, std::chrono::milliseconds patience);
+    DeviceEnd(std::string device_socket, std::string control_socket, std::string monitor_socket,
+              std::chrono::milliseconds patience);
     ~DeviceEnd();
     DeviceEnd(const DeviceEnd&) = delete;
     DeviceEnd& operator=(const DeviceEnd&) = delete;
@@ -37,8 +41,13 @@ private:
     std::string answer(const std::string& command);
     void take_from_device();
     bool connect_device();
+    // One command to QEMU's monitor: "ok", or "failed" and why.
+    std::string monitor(const std::string& command);
+    // What the monitor said to it.
+    std::string monitor_said(const std::string& command);
 
     std::string device_socket_;
+    std::string monitor_socket_;
     int device_ = -1;
     int control_ = -1;
     int stop_[2] = {-1, -1};

@@ -99,13 +99,14 @@ int main(int argc, char** argv) {
     if (device) {
         options.device_socket = folder.file("device.socket");
         options.control_socket = folder.file("control.socket");
+        options.monitor_socket = folder.file("monitor.socket");
     }
     try {
         VmMachine machine(options);
         std::unique_ptr<DeviceEnd> device_end;
         if (device)
-            device_end =
-                std::make_unique<DeviceEnd>(options.device_socket, options.control_socket, std::chrono::seconds(30));
+            device_end = std::make_unique<DeviceEnd>(options.device_socket, options.control_socket,
+                                                     options.monitor_socket, std::chrono::seconds(30));
         const bool powered_off = machine.wait();
         std::fputs(machine.output().c_str(), stdout);
         const std::optional<double> boot = machine.boot_seconds();

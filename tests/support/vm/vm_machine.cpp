@@ -68,17 +68,21 @@ std::vector<std::string> qemu_command(const VmOptions& options, const std::strin
                                      "-virtfs", "local,path=" + results + ",mount_tag=results,security_model=none",
                                      "-chardev", "file,id=console,path=" + console, "-serial", "chardev:console"};
     if (!options.device_socket.empty()) {
-        for (const auto& [id, socket] :
-             {std::pair{"device", options.device_socket}, {"control", options.control_socket}}) {
-            argv.insert(argv.end(),
-                        {"-chardev", std::string("socket,id=") + id + ",path=" + socket + ",server=on,wait=off",
-                         "-serial", std::string("chardev:") + id});
-        }
+        // The device's UART on the PCI bus, so that it can be taken away and
+        // put back as a card or an adapter can; the kernel names it ttyS1,
+        // the first free name. The control line is the third ISA port, ttyS2.
+        argv.insert(argv.end(), {"-chardev", "socket,id=device,path=" + options.device_socket + ",server=on,wait=off",
+                                 "-device", VmDeviceUart, "-chardev",
+                                 "socket,id=control,path=" + options.control_socket + ",server=on,wait=off", "-device",
+                                 "isa-serial,chardev=control,index=2", "-monitor",
+                                 "unix:" + options.monitor_socket + ",server=on,wait=off"});
     }
     return argv;
 }
 
 }  // namespace
+
+const char* const VmDeviceUart = "pci-serial,chardev=device,id=device-uart";
 
 std::vector<std::string> vm_share_modules() { return {"virtio_pci", "9pnet_virtio", "9p", "overlay"}; }
 

@@ -26,9 +26,11 @@ struct VmOptions {
     std::vector<std::string> command;        // run in the guest, as root
     std::vector<std::string> guest_modules;  // loaded before the command runs
     // Sockets for the guest's second and third UARTs (/dev/ttyS1, ttyS2),
-    // served by QEMU for a host program to connect to; empty: none.
+    // served by QEMU for a host program to connect to, and for QEMU's
+    // monitor, which takes ttyS1 away and puts it back; empty: none.
     std::string device_socket;
     std::string control_socket;
+    std::string monitor_socket;
     std::chrono::seconds limit{150};  // the machine is killed after this
     int memory_mb = 1024;
 };
@@ -65,6 +67,8 @@ private:
     std::chrono::milliseconds run_time_{0};
 };
 
+// The QEMU device of the guest's ttyS1, as the monitor's device_add takes it.
+extern const char* const VmDeviceUart;
 // The busybox that the initramfs is made with.
 inline constexpr char VmBusybox[] = "/bin/busybox";
 // The modules the shares need, loaded from the initramfs.

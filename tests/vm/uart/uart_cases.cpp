@@ -60,13 +60,12 @@ struct Rate {
     speed_t speed;
 };
 
-class Uart : public ::testing::TestWithParam<Rate> {
-protected:
-    static DeviceLine& line() {
-        static DeviceLine device_line;
-        return device_line;
-    }
-};
+DeviceLine& line() {
+    static DeviceLine device_line;
+    return device_line;
+}
+
+class Uart : public ::testing::TestWithParam<Rate> {};
 
 TEST_P(Uart, LineSetWhileReadingPutBackAfterAndPacketsDecodedExactly) {
     ASSERT_TRUE(leave_line_cooked(GuestDevicePort));
@@ -109,5 +108,63 @@ TEST_P(Uart, LineSetWhileReadingPutBackAfterAndPacketsDecodedExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, Uart, ::testing::Values(Rate{1200, B1200}, Rate{115200, B115200}),
                          [](const auto& info) { return std::to_string(info.param.baud); });
+
+// The program reading the UART at 1200 baud, its pen down.
+struct PenDown {
+    std::unique_ptr<RunningInjector> program;
+    std::optional<EvdevDevice> pointer;
+};
+
+void put_pen_down(PenDown& p) {
+    ASSERT_TRUE(line().reconnect());
+    ASSERT_TRUE(wait_until_no_device_named(VirtualPointerName, 30s));
+    InjectorOptions options;
+    options.port = GuestDevicePort;
+    options.scale = 3;
+    p.program = std::make_unique<RunningInjector>(options);
+    p.pointer = EvdevDevice::wait_for(VirtualPointerName, 60s);
+    ASSERT_TRUE(p.pointer) << p.program->output();
+    std::string why;
+    ASSERT_TRUE(line().await(0x0D, 60s, why)) << why << "\n" << p.program->output();
+    ASSERT_TRUE(line().send({0x60, 0x00, 0x00}));
+    ASSERT_EQ(describe(p.pointer->read(2, 30s)), describe({button_left(true), syn()})) << p.program->output();
+}
+
+// A UART has no word for a far end that goes: with no modem lines the
+// kernel sees a quiet line. The program reads on, holding the port, and
+// the device's next packet, once it is back, goes on from its last.
+TEST(UartLost, TheHostsEndClosedAndOpenedAgainIsAQuietLine) {
+    PenDown p;
+    ASSERT_NO_FATAL_FAILURE(put_pen_down(p));
+    ASSERT_TRUE(line().hang_up());
+    EXPECT_EQ(describe(p.pointer->read_for(1s)), describe(std::vector<InputEvent>{})) << p.program->output();
+    ASSERT_TRUE(line().reconnect());
+    ASSERT_TRUE(line().send({0x40, 0x05, 0x00}));
+    EXPECT_EQ(describe(p.pointer->read(4, 30s)), describe({rel_x(15), syn(), button_left(false), syn()}))
+        << p.program->output();
+    EXPECT_EQ(line().ask("received"), "ok") << "the port was opened again";
+    EXPECT_TRUE(p.program->stop(30s)) << p.program->output();
+}
+
+// The UART itself goes (a card, an adapter taken out): the program lets go
+// of the button at once, tries the port every second, and when the UART is
+// back at its name reads it again as it started, with a carriage return.
+// The pen was down at the loss; its lifting presses nothing, so only the
+// motion comes.
+TEST(UartLost, TheUartTakenAwayWithThePenDownAndPutBack) {
+    PenDown p;
+    ASSERT_NO_FATAL_FAILURE(put_pen_down(p));
+    ASSERT_EQ(line().ask("unplug"), "ok");
+    EXPECT_EQ(describe(p.pointer->read(2, 30s)), describe({button_left(false), syn()})) << p.program->output();
+    EXPECT_EQ(p.pointer->keys_down(), std::vector<unsigned>{});
+    EXPECT_TRUE(p.program->process().running()) << p.program->output();
+    ASSERT_EQ(line().ask("plug"), "ok");
+    std::string why;
+    ASSERT_TRUE(line().await(0x0D, 60s, why)) << why << "\n" << p.program->output();
+    ASSERT_TRUE(line().send({0x40, 0x05, 0x00}));
+    EXPECT_EQ(describe(p.pointer->read(2, 30s)), describe({rel_x(15), syn()})) << p.program->output();
+    EXPECT_EQ(describe(p.pointer->read_for(300ms)), describe(std::vector<InputEvent>{}));
+    EXPECT_TRUE(p.program->stop(30s)) << p.program->output();
+}
 
 }  // namespace
