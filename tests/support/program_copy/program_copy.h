@@ -69,7 +69,7 @@ public:
 
     // Waits until the device has received the carriage return that the
     // program sends when it starts reading, and then lets our own hold on
-    // the pty slave go (a pty nobody holds reads as hung up). False when none
+    // the pty slave go. False when none
     // came, or other bytes came first; `why` then says what came.
     bool wake_device(std::chrono::milliseconds patience, std::string& why);
 

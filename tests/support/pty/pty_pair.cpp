@@ -27,11 +27,22 @@ PtyPair::PtyPair() {
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // An open of its own (not a dup of the slave): a lock a test takes on
+    // SlaveFd must go when that descriptor does.
+    numberHold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (numberHold < 0) {
+        const int error = errno;
+        ::close(slave);
+        ::close(master);
+        errno = error;
+        fail("open pty slave");
+    }
 }
 
 PtyPair::~PtyPair() {
     ReleaseSlave();
     CloseMaster();
+    ::close(numberHold);
 }
 
 void PtyPair::ReleaseSlave() {
@@ -70,15 +81,13 @@ Bytes PtyPair::Read(std::size_t count, std::chrono::milliseconds deadline) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        // EIO: no slave open at the moment (the program has not opened it yet,
-        // or has closed it); keep waiting as for EAGAIN.
-        if (n < 0 && errno != EAGAIN && errno != EIO) fail("read on pty master");
+        // The number hold keeps a slave open, so the master never reads as
+        // hung up while the program opens and closes its port.
+        if (n < 0 && errno != EAGAIN) fail("read on pty master");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0) break;
         pollfd p{master, POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
-        // Without a slave the master polls as hung up at once: do not spin.
-        if (p.revents & POLLHUP) ::usleep(2000);
     }
     return got;
 }

@@ -1,9 +1,17 @@
 // A pseudo-terminal standing in for a serial device: the program opens the
 // slave by its path, the test plays the device on the master.
 //
-// The fixture holds its own slave descriptor until released, because a pty
-// whose slave nobody holds reads as hung up on the master. Closing the
-// master is how a test makes the device go away.
+// The fixture holds its own slave descriptor until released (its line
+// settings, locks and flow are the tests' to look at). Closing the master is
+// how a test makes the device go away: the program's side hangs up and the
+// slave's path is gone.
+//
+// The pty's number stays taken for as long as the pair lives, also once the
+// master is closed: the kernel gives a pty's number to the next pty made
+// (anywhere on the machine) as soon as no descriptor of the old one is left
+// open, and a program that still tries the old path, as it does after its
+// device went away, would open another test's device. So the path of a
+// device gone names nothing, as the path of a pulled adapter does.
 #pragma once
 
 #include <chrono>
@@ -48,6 +56,9 @@ public:
 private:
     int master = -1;
     int slave = -1;
+    // A slave descriptor of its own, never read or locked, that keeps the
+    // number taken until the pair goes.
+    int numberHold = -1;
     std::string slavePath;
 };
 
