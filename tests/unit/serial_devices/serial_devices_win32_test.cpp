@@ -12,23 +12,15 @@
 
 namespace {
 
-const std::string DeviceNamespace = "\\\\.\\";
-
-std::string without_namespace(const std::string& port) {
-    return port.rfind(DeviceNamespace, 0) == 0 ? port.substr(DeviceNamespace.size()) : port;
-}
-
-unsigned long number_of(const std::string& port) {
-    return std::strtoul(without_namespace(port).c_str() + 3, nullptr, 10);
-}
+unsigned long number_of(const std::string& port) { return std::strtoul(port.c_str() + 3, nullptr, 10); }
 
 TEST(SerialDevices, ComNamesInTheOrderOfTheirNumbers) {
     const std::vector<std::string> ports = list_serial_devices();
-    // COM1 to COM9 as they stand, the others in the device namespace: the
-    // names CreateFileA opens them by.
+    // Every port by the name Device Manager shows, COM10 and above too (the
+    // port opens those in the device namespace itself), never "\\.\COM10".
     for (const std::string& port : ports) {
-        EXPECT_EQ(without_namespace(port).rfind("COM", 0), 0u) << port;
-        EXPECT_EQ(port.rfind(DeviceNamespace, 0) == 0, number_of(port) >= 10) << port;
+        EXPECT_EQ(port.rfind("COM", 0), 0u) << port;
+        EXPECT_EQ(port.find('\\'), std::string::npos) << port;
     }
     EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end(),
                                [](const std::string& a, const std::string& b) { return number_of(a) < number_of(b); }));
@@ -39,7 +31,7 @@ TEST(SerialDevices, UnderWineThePortsOfThePrefix) {
     if (!running_under_wine()) GTEST_SKIP() << "the ports of a Windows machine are its own; only Wine's are known";
     // Wine may add ports of its own after these, for the host's /dev/ttyS*.
     std::vector<std::string> mapped;
-    for (int n = 1; n <= 16; ++n) mapped.push_back((n >= 10 ? DeviceNamespace : "") + "COM" + std::to_string(n));
+    for (int n = 1; n <= 16; ++n) mapped.push_back("COM" + std::to_string(n));
     std::vector<std::string> ports = list_serial_devices();
     ASSERT_GE(ports.size(), mapped.size());
     ports.resize(mapped.size());
