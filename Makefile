@@ -13,6 +13,9 @@ LIMITS     = bash tests/static/test_limits/check_test_limits.sh
 # Says how long a step took ("time: NAME: N s").
 TIMED      = bash tools/timed.sh
 comma     := ,
+# The sanitizer trees are not optimised, and carry line tables, enough for
+# their reports' stack traces (a tenth less to compile than full -g).
+SANITIZED  = -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 .PHONY: all deps build run test test-groups test-static test-plain test-asan test-asan-environments test-tsan test-fuzz test-wine windows bench install install-uinput-access uninstall-uinput-access deb demo clean
 
@@ -50,8 +53,9 @@ test: deps
 	  $(MAKE) --no-print-directory --output-sync=target -j $(TEST_TREES) test-groups
 	bash tools/check-empty-home.sh $(TEST_HOME)/home $(TEST_HOME)/runtime
 
-# The longest first, so that the short ones fill in beside them.
-test-groups: test-tsan test-asan-environments test-wine test-plain test-fuzz
+# The longest first, so that the short ones fill in beside them: the Release
+# tree's end holds the guests and the package installs.
+test-groups: test-plain test-tsan test-asan-environments test-wine test-fuzz
 
 # The checks that only read files: once, in the Release tree.
 test-static: build
@@ -61,17 +65,18 @@ test-plain: build test-static
 	$(TIMED) "tests $(BUILD)" $(CTEST) --test-dir $(BUILD) -LE static
 
 test-asan: deps
-	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=address$(comma)undefined)
+	$(call tree,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug $(SANITIZED) -DPENRELAY_SANITIZE=address$(comma)undefined)
 	$(LIMITS) $(BUILD)-asan
-	$(TIMED) "tests $(BUILD)-asan" $(CTEST) --test-dir $(BUILD)-asan
+	$(TIMED) "tests $(BUILD)-asan" bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS) "" desktop
 
-# The toolkit's groups of the ASan tree again under the environments of a
-# bare env -i, a root shell and a desktop session.
+# The ASan tree runs its tests in a desktop session's environment, and its
+# toolkit's groups again in those of a bare env -i and of a root shell.
 test-asan-environments: test-asan
-	$(TIMED) "environments $(BUILD)-asan" bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS)
+	$(TIMED) "environments $(BUILD)-asan" \
+	  bash tools/test-sanitizer-environments.sh $(BUILD)-asan $(JOBS) '^(gui|e2e)$$' minimal root
 
 test-tsan: deps
-	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DPENRELAY_SANITIZE=thread)
+	$(call tree,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug $(SANITIZED) -DPENRELAY_SANITIZE=thread)
 	$(LIMITS) $(BUILD)-tsan
 	$(TIMED) "tests $(BUILD)-tsan" $(CTEST) --test-dir $(BUILD)-tsan
 

@@ -14,8 +14,12 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   exit 0
 fi
 
+# Built for testing: optimised a little and with line tables (half the
+# compiling of -O2 -g); make windows builds what is handed out.
+test_flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B "$build" -G "${GENERATOR:-Ninja}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DPENRELAY_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$test_flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$test_flags"
 bash tools/timed.sh "build $build" cmake --build "$build" -j "$jobs"
 
 if ! command -v wine >/dev/null; then

@@ -149,6 +149,13 @@ protected:
     }
 
     std::string delay_ = "0";
+
+    // The first stroke is a first event: it comes once the countdown of
+    // DELAY seconds is over, or never (a device never woken, say), and then
+    // the test ends at once rather than wait for the run's end.
+    std::chrono::milliseconds first_stroke_patience() const {
+        return FirstEventPatience + std::chrono::seconds(std::stoi(delay_));
+    }
     std::string scale_;  // the demo's default when empty
 
 private:
@@ -174,7 +181,7 @@ TEST_P(BoundedDemo, DrawsTheFigureAndEnds) {
     auto run = start({"--seconds", "120"}, figure);
 
     PointerState moved;
-    EXPECT_TRUE(pointer.leaves(before, moved, 60s));
+    ASSERT_TRUE(pointer.leaves(before, moved, first_stroke_patience()));
     const std::optional<int> status = shell_status(*run, 180s);
     ASSERT_TRUE(status) << "the demo did not end by itself";
     EXPECT_EQ(*status, 0);
@@ -210,7 +217,10 @@ TEST_P(FittingDemo, KeepsTheFigureOnTheScreen) {
     scale_ = std::to_string(scale);
     PointerProbe pointer(display());
     pointer.warp(origin.x, origin.y);
+    const PointerState before = pointer.now();
     auto run = start({"--seconds", "120"}, figure);
+    PointerState moved;
+    ASSERT_TRUE(pointer.leaves(before, moved, first_stroke_patience()));
     ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     EXPECT_EQ(pointer.now(), (PointerState{origin.x + path.end.x, origin.y + path.end.y, 0}));
     const bool saidShrunk = output().find("penrelay-sim: " + figure + " shrunk to") != std::string::npos;
@@ -243,7 +253,10 @@ TEST_F(DemoTest, SignatureIsTheDefaultFigure) {
     ASSERT_TRUE(origin);
     PointerProbe pointer(display());
     pointer.warp(origin->x, origin->y);
+    const PointerState before = pointer.now();
     auto run = start({"--seconds", "120"});
+    PointerState moved;
+    ASSERT_TRUE(pointer.leaves(before, moved, first_stroke_patience()));
     ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     EXPECT_EQ(pointer.now(), (PointerState{origin->x + path.end.x, origin->y + path.end.y, 0}));
 }
@@ -255,7 +268,7 @@ TEST_F(DemoTest, CtrlCEndsTheProgramAndTheSimulator) {
     const PointerState before = pointer.now();
     auto run = start({}, "square");
     PointerState moved;
-    ASSERT_TRUE(pointer.leaves(before, moved, 60s));
+    ASSERT_TRUE(pointer.leaves(before, moved, first_stroke_patience()));
     run->signal(SIGINT);
     EXPECT_EQ(shell_status(*run, 60s), std::optional<int>(130));
     EXPECT_TRUE(run->group_gone()) << "something the demo started still runs";
@@ -278,7 +291,12 @@ TEST_F(DemoTest, ClosingTheWindowEndsTheDemo) {
 // put the pointer over a canvas.
 TEST_F(DemoTest, CountsDownBeforeTheFirstStroke) {
     delay_ = "1";
+    PointerProbe pointer(display());
+    pointer.warp(ScreenWidth / 2, ScreenHeight / 2);
+    const PointerState before = pointer.now();
     auto run = start({"--seconds", "120"}, "circle");
+    PointerState moved;
+    ASSERT_TRUE(pointer.leaves(before, moved, first_stroke_patience()));
     ASSERT_EQ(shell_status(*run, 180s), std::optional<int>(0));
     const std::string said = output();
     const auto countdown = said.find("drawing starts in 1 s");
