@@ -15,7 +15,9 @@
 # COM5..COM8, ...), points each pair's paths at two ptys that socat links,
 # and tells the program which pairs it has, program's side first:
 # PENRELAY_WINE_PORT_PAIRS="COM1:COM2 COM3:COM4". Without socat nothing is
-# set and the serial tests say that they are skipped.
+# set and the serial tests say that they are skipped. A pair is socat and a
+# holder of its slaves (tools/wine-port-pair.sh); through the X agent a test
+# can take a pair's device away (its ptys hang up) and plug a new one in.
 #
 # Display: Wine's X11 driver on the X server named by PENRELAY_WINE_DISPLAY
 # (tools/test-wine.sh starts a private Xvfb for the whole run), so that its
@@ -126,15 +128,19 @@ make_prefix() {
 } 7>"$dir/server.lock"
 
 program_pid=
-socat_pids=()
-holder_pid=
+pair_numbers=()
 agent_pid=
 agent_dir=
+port_pair=$(dirname "$0")/wine-port-pair.sh
 cleanup() {
-  local pid
-  for pid in $program_pid $holder_pid $agent_pid "${socat_pids[@]}"; do
+  local pid a
+  for pid in $program_pid $agent_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+  done
+  # After the agent, which may have remade a pair.
+  for a in "${pair_numbers[@]}"; do
+    bash "$port_pair" stop "$ports" "$a" $((a + 1)) 2>/dev/null || true
   done
   [ -z "$agent_dir" ] || rm -rf "$agent_dir"
 }
@@ -162,37 +168,24 @@ take_port_group() {
 if command -v socat >/dev/null; then
   take_port_group
   first=$((group * 4 - 3))
-  links=()
   pairs=()
+  made=yes
+  # Each pair's socat and the holder of its slaves (tools/wine-port-pair.sh).
   for a in $first $((first + 2)); do
-    b=$((a + 1))
-    rm -f "$ports/com$a" "$ports/com$b"
-    socat pty,raw,echo=0,link="$ports/com$a" pty,raw,echo=0,link="$ports/com$b" \
-      </dev/null >>"$dir/socat.log" 2>&1 9>&- &
-    socat_pids+=($!)
-    links+=("$ports/com$a" "$ports/com$b")
-    pairs+=("COM$a:COM$b")
+    pair_numbers+=("$a")
+    if bash "$port_pair" start "$ports" "$a" $((a + 1)); then
+      pairs+=("COM$a:COM$((a + 1))")
+    else
+      made=
+    fi
   done
-  made() {
-    local l
-    for l in "${links[@]}"; do [ -e "$l" ] || return 1; done
-  }
-  for _ in $(seq 1 200); do
-    made && break
-    sleep 0.05
-  done
-  if made; then
-    # A pty whose slave nobody holds reads as hung up on its master, and socat
-    # ends at that: hold every slave for the run, so that the program can
-    # close and reopen its port. (A child of ours, never a session leader, so
-    # the ptys do not become its controlling terminal.)
-    sleep infinity 3<>"${links[0]}" 4<>"${links[1]}" 5<>"${links[2]}" 6<>"${links[3]}" \
-      </dev/null >/dev/null 2>&1 9>&- &
-    holder_pid=$!
+  if [ -n "$made" ]; then
     # program's side:device's side, one pair after the other
     export PENRELAY_WINE_PORT_PAIRS="${pairs[*]}"
+    # For the agent, which can take a pair's device away and bring it back.
+    export PENRELAY_WINE_PORTS=$ports
   else
-    echo "wine-run: socat made no ptys (see $dir/socat.log); serial tests will skip" >&2
+    echo "wine-run: socat made no ptys (see $ports/socat.log); serial tests will skip" >&2
   fi
 fi
 

@@ -161,6 +161,42 @@ HWND shown_window_of(DWORD pid, const std::string& caption) {
                    << (focus != nullptr ? describe(focus) : "nothing");
 }
 
+std::vector<HWND> message_boxes_of(DWORD pid, const std::string& caption) {
+    struct Search {
+        DWORD pid;
+        const std::string* caption;
+        std::vector<HWND> found;
+    } search{pid, &caption, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            // The system's dialog class: what MessageBox makes.
+            if (owner == s->pid && IsWindowVisible(window) && window_text(window) == *s->caption &&
+                class_name(window) == "#32770")
+                s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+::testing::AssertionResult message_box_shown(DWORD pid, const std::string& caption, HWND& box,
+                                             std::chrono::milliseconds patience) {
+    const auto deadline = Clock::now() + patience;
+    for (;;) {
+        const std::vector<HWND> boxes = message_boxes_of(pid, caption);
+        if (!boxes.empty()) {
+            box = boxes.front();
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return ::testing::AssertionFailure() << "no message box \"" << caption << "\" was shown";
+}
+
 std::string message_box_text(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
     return text != nullptr ? window_text(text) : std::string();

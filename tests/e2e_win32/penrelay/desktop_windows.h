@@ -54,6 +54,11 @@ HWND shown_window_of(DWORD pid, const std::string& caption);
 // active before, so each typing into a window just shown waits for this.
 ::testing::AssertionResult window_active(DWORD pid, const std::string& caption,
                                          std::chrono::milliseconds patience = std::chrono::seconds(60));
+// The visible message boxes of the process captioned `caption`.
+std::vector<HWND> message_boxes_of(DWORD pid, const std::string& caption);
+// Waits until the process shows one; its window in `box`.
+::testing::AssertionResult message_box_shown(DWORD pid, const std::string& caption, HWND& box,
+                                             std::chrono::milliseconds patience = std::chrono::seconds(60));
 // The text of a message box: its static text's (identifier 0xFFFF).
 std::string message_box_text(HWND box);
 // Every visible control of the window can be seen at its centre: no

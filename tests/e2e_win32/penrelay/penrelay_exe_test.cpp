@@ -126,3 +126,19 @@ std::string PenrelayExeTest::settings(const std::string& more) const {
     if (more.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the device got " << more.size() << " more byte(s)";
 }
+
+::testing::AssertionResult PenrelayExeTest::unplug_device() {
+    const std::string path = device_->SlavePath();
+    const std::string port = without_namespace(path);
+    // Its handle first: the pair is given back, and taken again below.
+    device_.reset();
+    if (auto unplugged = unplug_port_device(port); !unplugged) return unplugged;
+    device_.emplace();
+    if (device_->SlavePath() != path)
+        return ::testing::AssertionFailure() << "the new device is on " << device_->SlavePath() << ", not " << path;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PenrelayExeTest::plug_device_in() {
+    return plug_port_device(without_namespace(device_->SlavePath()));
+}

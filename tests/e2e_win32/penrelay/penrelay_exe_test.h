@@ -57,6 +57,13 @@ protected:
     // Nothing more reaches the device's side within a moment.
     ::testing::AssertionResult device_hears_nothing_more(PtyPair& on);
 
+    // The device goes away, as an adapter pulled out: the pty under the
+    // program's port hangs up and the port names nothing. device() is then
+    // a new device of the same pair, which plug_device_in puts at the
+    // program's port.
+    ::testing::AssertionResult unplug_device();
+    ::testing::AssertionResult plug_device_in();
+
     PenrelayCopy program;
 
 private:

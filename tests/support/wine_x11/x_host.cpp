@@ -158,3 +158,19 @@ std::ostream& operator<<(std::ostream& os, const XPointer& p) { return os << "("
     }
     return ::testing::AssertionFailure() << "the X pointer is at " << now << ", not at " << expected;
 }
+
+namespace {
+
+::testing::AssertionResult port_pair_request(const std::string& action, const std::string& port) {
+    const std::vector<std::string> argv = {"penrelay-port-pair", action, port};
+    const XToolResult result = run_x_tool(argv);
+    if (result.status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command_text(argv) << " ended with status " << result.status << ": "
+                                         << result.err << result.out;
+}
+
+}  // namespace
+
+::testing::AssertionResult unplug_port_device(const std::string& port) { return port_pair_request("unplug", port); }
+
+::testing::AssertionResult plug_port_device(const std::string& port) { return port_pair_request("plug", port); }

@@ -48,3 +48,11 @@ std::ostream& operator<<(std::ostream& os, const XPointer& p);
 // server in its own time. `patience` only decides when a wrong place fails.
 ::testing::AssertionResult x_pointer_reaches(const XPointer& expected,
                                              std::chrono::milliseconds patience = std::chrono::seconds(20));
+
+// The device of the run's COM port pair whose program's side is `port`
+// ("COM1"), as a USB adapter pulled out and plugged in again: unplugged,
+// both ptys of the pair hang up, `port` names nothing, and a new device
+// waits on the pair's other port; plugged, that device is at `port`. Through
+// the agent (tools/wine-port-pair.sh).
+::testing::AssertionResult unplug_port_device(const std::string& port);
+::testing::AssertionResult plug_port_device(const std::string& port);
