@@ -48,10 +48,12 @@ TEST_TREES ?= 3
 TEST_HOME   = $(CURDIR)/$(BUILD)-home
 test: deps
 	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)/home $(TEST_HOME)/runtime && chmod 700 $(TEST_HOME)/runtime
+	status=0; \
 	$(TIMED) "all groups" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
 	  HOME=$(TEST_HOME)/home XDG_RUNTIME_DIR=$(TEST_HOME)/runtime \
-	  $(MAKE) --no-print-directory --output-sync=target -j $(TEST_TREES) test-groups
-	bash tools/check-empty-home.sh $(TEST_HOME)/home $(TEST_HOME)/runtime
+	  $(MAKE) --no-print-directory --output-sync=target -j $(TEST_TREES) test-groups || status=$$?; \
+	bash tools/check-empty-home.sh $(TEST_HOME)/home $(TEST_HOME)/runtime || status=1; \
+	exit $$status
 
 # The longest first, so that the short ones fill in beside them: the Release
 # tree's end holds the guests and the package installs.
