@@ -41,12 +41,20 @@ void TThread::RemoveQueuedEvents(const void* owner) {
 void TThread::CheckSynchronize() {
     for (;;) {
         QueuedMethod next;
+        bool more;
         {
             std::lock_guard<std::mutex> lock(queue_lock);
             if (queued.empty()) return;
             next = std::move(queued.front());
             queued.pop_front();
+            more = !queued.empty();
         }
+        // The method may run a loop of its own (a message box) and return
+        // only when the user closes it. What waits behind it must not wait as
+        // long, nor what is queued meanwhile, which finds the queue not empty
+        // and wakes no one: that loop is woken for them now.
+        if (more)
+            if (void (*wake)() = wake_main_thread.load()) wake();
         next.method();
     }
 }

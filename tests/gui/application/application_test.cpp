@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "modal_driver.h"
@@ -14,6 +15,8 @@
 #include "vcl/EventDispatch.h"
 #include "vcl/ExecutablePaths.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TThread.h"
+#include "vcl/WidgetSet.h"
 
 namespace {
 
@@ -118,6 +121,7 @@ private slots:
     void signalClosesTheMainWindow();
     void signalClosesAModalWindowFirst();
     void afterASignalNoFurtherWindowOpens();
+    void workQueuedWhileQueuedWorkShowsABoxRunsInTheBoxsLoop();
 };
 
 void ApplicationTest::cleanup() { Application->DestroyComponents(); }
@@ -297,6 +301,33 @@ void ApplicationTest::afterASignalNoFurtherWindowOpens() {
     QCOMPARE(first, mrCancel);
     QCOMPARE(second, mrCancel);
     QVERIFY(!Probe->Visible());
+}
+
+// Work queued from another thread while earlier queued work shows a message
+// box (the news of a lost device, with more news waiting behind it) runs in
+// the box's loop: the end of the session, say, cannot wait for the user to
+// close the box.
+void ApplicationTest::workQueuedWhileQueuedWorkShowsABoxRunsInTheBoxsLoop() {
+    bool laterRan = false, ranWhileTheBoxWasUp = false, waitingRan = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { WidgetSet().CloseMessageBoxes(); });
+    TThread::Queue(nullptr, [&] {
+        std::thread other([&] {
+            TThread::Queue(nullptr, [&] {
+                laterRan = true;
+                WidgetSet().CloseMessageBoxes();
+            });
+        });
+        guard.start(30000);
+        ShowMessage("Lost the comm port /dev/ttyUSB0: Input/output error. Reading resumes when it is back.");
+        guard.stop();
+        other.join();
+        ranWhileTheBoxWasUp = laterRan;
+    });
+    TThread::Queue(nullptr, [&] { waitingRan = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(laterRan && waitingRan, 60000);
+    QVERIFY2(ranWhileTheBoxWasUp, "the work waited until the box was closed");
 }
 
 int main(int argc, char** argv) {
