@@ -49,6 +49,7 @@ packages=(
   # Wayland client of the tests is built with
   qemu-system-x86 busybox-static kmod udev inputattach
   sway qt6-wayland libwayland-dev libwayland-bin wayland-protocols
+  weston              # a headless compositor for the end-to-end test of a compositor's end
 )
 
 if [ "$bench" = 1 ]; then

@@ -82,16 +82,20 @@ std::string require_a_display() {
 // anything, the program ends the normal way instead: on the main thread
 // inside a message loop (the main one, a modal window's or a message box's)
 // from the warning itself; the plugin's own thread asks the main thread to,
-// and gives it a few seconds to do so.
-std::atomic<void (*)()> session_end{nullptr};
+// and gives it a few seconds to do so. Both may see the connection break:
+// once the main thread has begun the end, a warning on another thread waits
+// for it as well, or the plugin's exit would cut it short.
+enum class SessionEnd { NotWatched, Watched, Ending };
+std::atomic<SessionEnd> session_end_state{SessionEnd::NotWatched};
+void (*session_end)() = nullptr;  // set while not watched
 std::thread::id main_thread;
 
 bool end_session_here() {
     if (std::this_thread::get_id() != main_thread || QThread::currentThread()->loopLevel() == 0) return false;
     // Once: whatever ends it must not start it again.
-    void (*const end)() = session_end.exchange(nullptr);
-    if (end == nullptr) return false;
-    end();
+    SessionEnd watched = SessionEnd::Watched;
+    if (!session_end_state.compare_exchange_strong(watched, SessionEnd::Ending)) return false;
+    session_end();
     return true;
 }
 
@@ -105,8 +109,8 @@ QtMessageHandler previous_message_handler = nullptr;
 void watch_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (previous_message_handler != nullptr) previous_message_handler(type, context, message);
     if (!says_the_connection_broke(message)) return;
-    if (session_end.load() == nullptr || end_session_here()) return;
-    TThread::Queue(nullptr, [] { end_session_here(); });
+    if (session_end_state.load() == SessionEnd::NotWatched || end_session_here()) return;
+    if (session_end_state.load() == SessionEnd::Watched) TThread::Queue(nullptr, [] { end_session_here(); });
     std::this_thread::sleep_for(std::chrono::seconds(5));
 }
 
@@ -172,7 +176,7 @@ void QtWidgetSet::SetApplicationIcon(const TPictureData& picture) {
 
 void QtWidgetSet::Finalize() {
     TThread::SetWakeMainThread(nullptr);
-    session_end = nullptr;
+    session_end_state = SessionEnd::NotWatched;
     Signals.reset();
     App.reset();
 }
@@ -188,7 +192,9 @@ void QtWidgetSet::WatchSessionEnd(void (*onEnd)()) {
     }();
     (void)installed;
     main_thread = std::this_thread::get_id();
+    session_end_state = SessionEnd::NotWatched;
     session_end = onEnd;
+    if (onEnd != nullptr) session_end_state = SessionEnd::Watched;
 }
 
 void QtWidgetSet::EndProcess() {
