@@ -142,7 +142,13 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
 
 enum class BoxWhenBack { ClosedFirst, StillOpen };
 
-class DeviceComesBack : public DeviceGoneTest, public ::testing::WithParamInterface<BoxWhenBack> {};
+class DeviceComesBack : public DeviceGoneTest, public ::testing::WithParamInterface<BoxWhenBack> {
+protected:
+    // The device back at the link's path. A member, so that it outlives the
+    // program (ended in TearDown when a check fails), which tries the link
+    // while it runs.
+    PtyPair again;
+};
 
 TEST_P(DeviceComesBack, HeldButtonLetGoToldOnceAndReadingResumes) {
     point_link_at(session().device().SlavePath());
@@ -166,7 +172,6 @@ TEST_P(DeviceComesBack, HeldButtonLetGoToldOnceAndReadingResumes) {
         ASSERT_TRUE(boxes_gone());
     }
 
-    PtyPair again;
     point_link_at(again.SlavePath());
     ASSERT_TRUE(woken(again)) << "reading did not resume";
     EXPECT_TRUE(reads_from(again));
