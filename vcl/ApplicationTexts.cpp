@@ -7,7 +7,7 @@
 std::string application_title(std::string_view executable) {
     std::string title = ExtractFileName(executable);
     title = title.substr(0, title.find('.'));
-    for (std::size_t i = 0; i < title.size(); ++i) title[i] = i == 0 ? ascii_upper(title[i]) : ascii_lower(title[i]);
+    for (std::size_t i = 1; i < title.size(); ++i) title[i] = ascii_lower(title[i]);
     return title;
 }
 

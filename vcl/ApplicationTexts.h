@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// The executable's file name without its folder, cut at its first dot, its
-// first character upper-cased and every later one lower-cased: an executable
-// at /opt/tools/penrelay gives "Penrelay".
+// The executable's file name without its folder, cut at its first dot, every
+// character after the first lower-cased and the first kept as it is:
+// /opt/tools/penrelay gives "penrelay", C:\Tools\Penrelay.EXE "Penrelay".
 std::string application_title(std::string_view executable);
 
 // The message with a full stop added when its last character sorts after '.'

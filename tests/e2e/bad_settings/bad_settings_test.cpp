@@ -29,8 +29,9 @@ TEST_P(BadSettingsTest, ErrorBoxThenStatusZeroAndTheFileUnchanged) {
 
     ChildProcess& program = session().start();
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
-    EXPECT_EQ(session().windows_titled().size(), 1u) << "more than the error box is shown";
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle));
+    EXPECT_EQ(session().windows_titled(MessageBoxTitle).size(), 1u) << "more than the error box is shown";
+    EXPECT_TRUE(session().windows_titled(ProgramTitle).empty()) << "the main window is shown";
     EXPECT_FALSE(session().device().SlaveHeld()) << "the port was opened";
 
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));

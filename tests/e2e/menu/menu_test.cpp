@@ -141,7 +141,8 @@ TEST_F(MenuTest, ACloseRequestDuringTheFailedOpenMessagesEndsTheProgram) {
     ASSERT_TRUE(press_key_in_window(dialog.id, "Down"));
     ASSERT_TRUE(press_key_in_window(dialog.id, "Return"));
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed open was not said";
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType, MessageBoxTitle))
+        << "the failed open was not said";
 
     program->signal(SIGTERM);
     const auto ended = program->wait_exit(20s);

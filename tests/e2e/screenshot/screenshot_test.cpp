@@ -81,7 +81,7 @@ TEST_F(ScreenshotTest, ErrorBox) {
     session().write_settings(settings_for("abc"));
     ChildProcess& program = session().start();
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle));
     ASSERT_TRUE(drawn(session(), box));
     EXPECT_TRUE(save_png(box, "error-box.png"));
 }

@@ -58,7 +58,8 @@ TEST_F(DefaultSettingsTest, AreWrittenAtTheEnd) {
     session().add_environment("PENRELAY_COM1=" + missing_port_name());
     ChildProcess& program = session().start();
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType)) << "no message about the missing port";
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle))
+        << "no message about the missing port";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
@@ -100,7 +101,8 @@ TEST_F(UnwritableSettingsTest, AFailedWriteAtTheEndIsShownAndTheStatusIsStillZer
 
     XConnection(display()).ask_to_close(window.id);
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed write was not shown";
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType, MessageBoxTitle))
+        << "the failed write was not shown";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the message was closed";
@@ -118,7 +120,8 @@ TEST_F(UnwritableSettingsTest, AFailedWriteAfterASignalGoesToStandardError) {
     const auto ended = program->wait_exit(20s);
     ASSERT_TRUE(ended) << "the program still runs after the signal";
     EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
-    EXPECT_NE(session().output().find("Penrelay: Unable to write to " + session().settings_path() + "."),
+    EXPECT_NE(session().output().find(std::string(MessageBoxTitle) + ": Unable to write to " +
+                                      session().settings_path() + "."),
               std::string::npos)
         << session().output();
     EXPECT_FALSE(session().device().SlaveHeld()) << "the port was left open";

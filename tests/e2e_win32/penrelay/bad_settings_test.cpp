@@ -16,15 +16,17 @@ TEST_F(BadSettings, ScalingFactorAbcIsSaidThenEnterEndsWithTheFileUnchanged) {
     program.start();
 
     std::string box;
-    ASSERT_TRUE(x_window_shown(kMainCaption, box)) << program.output();
-    const HWND shown = shown_window_of(program.pid(), kMainCaption);
+    ASSERT_TRUE(x_window_shown(kBoxCaption, box)) << program.output();
+    const HWND shown = shown_window_of(program.pid(), kBoxCaption);
     ASSERT_NE(shown, nullptr) << "the box is not the program's";
     EXPECT_EQ(message_box_text(shown), "'abc' is not a valid integer value.");
     std::vector<std::string> windows;
-    ASSERT_TRUE(x_windows_named(kMainCaption, windows));
+    ASSERT_TRUE(x_windows_named(kBoxCaption, windows));
     EXPECT_EQ(windows.size(), 1u) << "more than the message box is shown";
+    ASSERT_TRUE(x_windows_named(kMainCaption, windows));
+    EXPECT_TRUE(windows.empty()) << "the main window is shown";
 
-    ASSERT_TRUE(window_active(program.pid(), kMainCaption));
+    ASSERT_TRUE(window_active(program.pid(), kBoxCaption));
     ASSERT_TRUE(type_keys(box, {"Return"}));
     ASSERT_TRUE(ends_with_status_zero(program));
     EXPECT_EQ(program.read_settings(), text);

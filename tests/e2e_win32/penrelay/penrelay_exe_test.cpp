@@ -73,7 +73,7 @@ void PenrelayExeTest::SetUp() {
     onDesktop_ = true;
     // Without port pairs this ends the program with the skip status.
     device_.emplace();
-    for (const char* caption : {kMainCaption, kSettingsCaption, kAboutCaption})
+    for (const char* caption : {kMainCaption, kBoxCaption, kSettingsCaption, kAboutCaption})
         ASSERT_TRUE(x_windows_gone(caption)) << "left from an earlier test";
 }
 
@@ -83,7 +83,8 @@ void PenrelayExeTest::TearDown() {
         ADD_FAILURE() << "the program still runs at the end of the test; it printed: " << program.output();
         program.kill();
     }
-    for (const char* caption : {kMainCaption, kSettingsCaption, kAboutCaption}) EXPECT_TRUE(x_windows_gone(caption));
+    for (const char* caption : {kMainCaption, kBoxCaption, kSettingsCaption, kAboutCaption})
+        EXPECT_TRUE(x_windows_gone(caption));
 }
 
 std::string PenrelayExeTest::settings(const std::string& more) const {

@@ -24,6 +24,8 @@
 #include <vector>
 
 inline constexpr char kMainCaption[] = "Penrelay";
+// The message boxes' caption: the application's title, the executable's name.
+inline constexpr char kBoxCaption[] = "penrelay";
 inline constexpr char kSettingsCaption[] = "Port Settings";
 inline constexpr char kAboutCaption[] = "About Penrelay";
 

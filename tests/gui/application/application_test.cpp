@@ -126,7 +126,7 @@ private slots:
 
 void ApplicationTest::cleanup() { Application->DestroyComponents(); }
 
-void ApplicationTest::titleComesFromTheExecutableName() { QCOMPARE(Application->Title, std::string("Penrelay")); }
+void ApplicationTest::titleComesFromTheExecutableName() { QCOMPARE(Application->Title, std::string("penrelay")); }
 
 void ApplicationTest::createFormSetsTheReferenceFirst() {
     Application->CreateForm(Probe);
@@ -180,7 +180,7 @@ void ApplicationTest::errorBox() {
     Application->ShowException(Exception(message.toStdString()));
     QVERIFY(!modal_left_open());
     QCOMPARE(box.objectName, QStringLiteral("ErrorBox"));
-    QCOMPARE(box.caption, QStringLiteral("Penrelay"));
+    QCOMPARE(box.caption, QStringLiteral("penrelay"));
     QCOMPARE(box.text, shown);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
@@ -192,7 +192,7 @@ void ApplicationTest::plainMessageBox() {
     ShowMessage("Error opening comm port.");
     QVERIFY(!modal_left_open());
     QCOMPARE(box.objectName, QStringLiteral("MessageBox"));
-    QCOMPARE(box.caption, QStringLiteral("Penrelay"));
+    QCOMPARE(box.caption, QStringLiteral("penrelay"));
     QCOMPARE(box.text, QStringLiteral("Error opening comm port."));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, 1);

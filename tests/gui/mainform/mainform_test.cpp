@@ -45,8 +45,8 @@ char* toString(const ShownBox& box) {
     return QTest::toString(QStringLiteral("%1 \"%2\": %3").arg(box.objectName, box.caption, box.text));
 }
 
-ShownBox message(const char* text) { return {"MessageBox", "Penrelay", text}; }
-ShownBox error_box(const QString& text) { return {"ErrorBox", "Penrelay", text}; }
+ShownBox message(const char* text) { return {"MessageBox", "penrelay", text}; }
+ShownBox error_box(const QString& text) { return {"ErrorBox", "penrelay", text}; }
 
 const char* const kInUse = "Error opening comm port. Port already in use?";
 

@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
-// The main window's caption, and the caption of the program's message boxes:
-// the executable's name, capitalised.
+// The main window's caption, from its layout.
 inline constexpr char ProgramTitle[] = "Penrelay";
+// The caption of the program's message boxes: the application's title, which
+// is the executable's name ("penrelay" for the copy).
+inline constexpr char MessageBoxTitle[] = "penrelay";
 
 // How the main window and a message box tell the X server what they are.
 inline constexpr char MainWindowType[] = "_NET_WM_WINDOW_TYPE_NORMAL";

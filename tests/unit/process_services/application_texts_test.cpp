@@ -17,14 +17,19 @@ class Title : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(Title, FromTheExecutablesName) { EXPECT_EQ(application_title(GetParam().in), GetParam().out); }
 
+// The first character is kept as it is; every later one is lower-cased.
 INSTANTIATE_TEST_SUITE_P(Executables, Title,
-                         ::testing::Values(TextCase{"lower_case", "/usr/local/bin/penrelay", "Penrelay"},
+                         ::testing::Values(TextCase{"lower_case", "/usr/local/bin/penrelay", "penrelay"},
+                                           TextCase{"capital_first_with_extension", "/opt/Penrelay.exe", "Penrelay"},
                                            TextCase{"upper_case_with_extension", "/opt/PENRELAY.EXE", "Penrelay"},
-                                           TextCase{"cut_at_first_dot", "/opt/pen.relay.exe", "Pen"},
-                                           TextCase{"dot_in_folder", "/opt/my.tools/penrelay", "Penrelay"},
-                                           TextCase{"mixed_case", "/opt/penRelay-Test", "Penrelay-test"},
+                                           TextCase{"lower_case_with_extension", "/opt/penrelay.exe", "penrelay"},
+                                           TextCase{"cut_at_first_dot", "/opt/pen.relay.exe", "pen"},
+                                           TextCase{"several_dots_capital_first", "/opt/PEN.Relay.Tool.EXE", "Pen"},
+                                           TextCase{"dot_in_folder", "/opt/my.tools/penrelay", "penrelay"},
+                                           TextCase{"mixed_case", "/opt/penRelay-Test", "penrelay-test"},
                                            TextCase{"digit_first", "/opt/2penRelay", "2penrelay"},
-                                           TextCase{"bare_name", "penrelay", "Penrelay"},
+                                           TextCase{"bare_name", "penrelay", "penrelay"},
+                                           TextCase{"bare_capital_name", "Penrelay", "Penrelay"},
                                            TextCase{"dot_file", "/opt/.penrelay", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
