@@ -30,7 +30,7 @@ void session_end_from_desktop() {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : Title(title_for(argc > 0 ? argv[0] : nullptr)) {
-    WidgetSet().Initialize(argc, argv);
+    WidgetSet().Initialize(argc > 0 && argv[0] != nullptr ? argv[0] : "penrelay");
     Application = this;
 }
 

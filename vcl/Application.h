@@ -13,8 +13,9 @@
 
 class TApplication {
 public:
-    // Brings up the window system (argc and argv are the backend's to read)
-    // and takes the title from the executable's name. One at a time;
+    // Brings up the window system and takes the title from the executable's
+    // name. Of the command line only the program's name is looked at: the
+    // program reads no arguments, and passes none to the window system. One at a time;
     // Application points to it.
     TApplication(int& argc, char** argv);
     // Destroys the forms that are still there, then the window system.

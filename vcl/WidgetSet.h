@@ -56,8 +56,10 @@ public:
     // "qt", "win32": for tests that check a backend's own facts.
     virtual const char* Name() const = 0;
 
-    // Once, before anything else; argc and argv are the backend's to read.
-    virtual void Initialize(int& argc, char** argv) = 0;
+    // Once, before anything else. The program's name as it was started is
+    // all the backend is told of its command line: the program reads none,
+    // so no argument of the user's may steer the window system either.
+    virtual void Initialize(const std::string& programName) = 0;
     virtual void Finalize() = 0;
     // The icon of every window of the program (a PNG picture). A backend
     // whose system takes the icon from the executable's resources may

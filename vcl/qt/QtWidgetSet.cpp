@@ -149,13 +149,16 @@ QtWidgetSet& QtWidgetSet::Instance() {
 QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() = default;
 
-void QtWidgetSet::Initialize(int& argc, char** argv) {
+void QtWidgetSet::Initialize(const std::string& programName) {
     if (!App) {
         const std::string platform = require_a_display();
         // For the start of Qt alone: the programs Penrelay starts (the web
         // browser) choose for themselves.
         if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
-        App = std::make_unique<QApplication>(argc, argv);
+        ProgramName = programName;
+        Argc = 1;
+        Argv[0] = ProgramName.data();
+        App = std::make_unique<QApplication>(Argc, Argv);
         if (!platform.empty()) qunsetenv("QT_QPA_PLATFORM");
     }
     // The message loop ends when the application says so (its main window

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <memory>
+#include <string>
 
 #include "vcl/WidgetSet.h"
 #include "vcl/qt/QtPeer.h"
@@ -30,7 +31,7 @@ public:
     ~QtWidgetSet() override;
 
     const char* Name() const override { return "qt"; }
-    void Initialize(int& argc, char** argv) override;
+    void Initialize(const std::string& programName) override;
     void Finalize() override;
     void SetApplicationIcon(const TPictureData& picture) override;
     void WatchCloseRequests(void (*onRequest)()) override;
@@ -55,6 +56,11 @@ public:
     std::unique_ptr<TPeer> CreateTimer(TTimer& timer) override;
 
 private:
+    // The command line Qt is given, which it keeps for the application's
+    // life: the program's name alone.
+    std::string ProgramName;
+    int Argc = 1;
+    char* Argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> App;
     std::unique_ptr<CloseSignals> Signals;
     QEventLoop* MainLoop = nullptr;

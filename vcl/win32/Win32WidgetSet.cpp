@@ -63,7 +63,7 @@ Win32Form& form_window(TFormPeer& peer) { return dynamic_cast<Win32Form&>(peer);
 Win32WidgetSet::Win32WidgetSet() = default;
 Win32WidgetSet::~Win32WidgetSet() = default;
 
-void Win32WidgetSet::Initialize(int&, char**) {
+void Win32WidgetSet::Initialize(const std::string&) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     // The Imaging Component decodes the pictures on this thread.

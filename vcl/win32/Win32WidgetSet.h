@@ -21,7 +21,7 @@ public:
     ~Win32WidgetSet() override;
 
     const char* Name() const override { return "win32"; }
-    void Initialize(int& argc, char** argv) override;
+    void Initialize(const std::string& programName) override;
     void Finalize() override;
     void SetApplicationIcon(const TPictureData& picture) override;
     void WatchCloseRequests(void (*onRequest)()) override;

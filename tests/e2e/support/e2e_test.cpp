@@ -24,9 +24,10 @@ void PenrelayTest::TearDown() {
     session_.reset();
 }
 
-ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWindowInfo& window) {
+ChildProcess& PenrelayTest::start_reading(const std::string& scalingFactor, XWindowInfo& window,
+                                          const std::vector<std::string>& arguments) {
     session_->write_settings(settings_for(scalingFactor));
-    ChildProcess& program = session_->start();
+    ChildProcess& program = session_->start(arguments);
     EXPECT_TRUE(session_->device_woken());
     EXPECT_TRUE(session_->window_shown(program, window, MainWindowType, ProgramTitle, FirstEventPatience));
     return program;

@@ -27,8 +27,9 @@ protected:
     }
 
     // Starts the program with those settings and waits until it reads the
-    // device and shows its window.
-    ChildProcess& start_reading(const std::string& scalingFactor, XWindowInfo& window);
+    // device and shows its window; `arguments` go on its command line.
+    ChildProcess& start_reading(const std::string& scalingFactor, XWindowInfo& window,
+                                const std::vector<std::string>& arguments = {});
 
     // Closes the window by its close box, as the user would, and waits for the
     // program to end: success when it ended by itself with status 0.

@@ -30,6 +30,17 @@ TEST_F(MainWindowTest, OpensAtItsPlaceWithAFixedSizeAndTheIcon) {
         << "the title bar may get a maximise box";
 }
 
+// The program reads no command line, and the toolkit is given none: its
+// options neither move the window to another platform nor mirror it.
+TEST_F(MainWindowTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
+    XWindowInfo window;
+    ChildProcess& program = start_reading("3", window, {"-platform", "offscreen", "-reverse", "-display", ":65000"});
+    if (HasFailure()) return;
+    EXPECT_EQ(window.x, 473);
+    EXPECT_EQ(window.y, 257);
+    EXPECT_TRUE(ends_cleanly_on_sigterm(program));
+}
+
 TEST_F(MainWindowTest, TheCloseBoxEndsTheProgramWithStatusZeroAndTheSettingsWritten) {
     PENRELAY_REQUIRE_XDOTOOL();
     XWindowInfo window;

@@ -71,10 +71,11 @@ std::optional<std::string> ProgramCopy::read_settings() const {
     return text.str();
 }
 
-ChildProcess& ProgramCopy::start() {
+ChildProcess& ProgramCopy::start(const std::vector<std::string>& arguments) {
     std::ofstream(log_, std::ios::app) << "---- copy " << copies_.size() + 1 << " starts\n";
     std::vector<std::string> argv = launcher_;
     argv.push_back(program_);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = desktop_session_environment(display_, runtime_);
     environment.insert(environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
     const auto options = ChildOptions().with_environment(environment).output_appended_to(log_);

@@ -66,8 +66,9 @@ public:
 
     // Starts a copy of the program: the first, or another one beside it with
     // the same files and runtime folder. Its output and error go to one log
-    // for all copies (output()). It is kept here.
-    ChildProcess& start();
+    // for all copies (output()). It is kept here. `arguments` follow the
+    // program's path on its command line.
+    ChildProcess& start(const std::vector<std::string>& arguments = {});
 
     // Waits until the device has received the carriage return that the
     // program sends when it starts reading, and then lets our own hold on
