@@ -9,6 +9,7 @@
 #include "platform/debug_log.h"
 #include "platform/platform.h"
 #include "platform/pointer_status.h"
+#include "platform/standard_streams.h"
 #include "resources/Pictures.h"
 #include "vcl/Application.h"
 #include "vcl/EventDispatch.h"
@@ -29,6 +30,7 @@ void tell_if_pointer_cannot_move() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    keep_standard_streams_open();
     debug_log::start("penrelay");
     HANDLE guard = CreateMutexA(nullptr, TRUE, "zorvane");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

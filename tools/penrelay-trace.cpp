@@ -9,11 +9,13 @@
 
 #include "platform/binary_stdio.h"
 #include "platform/debug_log.h"
+#include "platform/standard_streams.h"
 
 #include <cstdio>
 #include <optional>
 
 int main(int argc, char** argv) {
+    keep_standard_streams_open();
     debug_log::start("penrelay-trace");
     // Trace lines end in LF on every platform, so that they compare byte for byte.
     set_binary_mode(stdout);

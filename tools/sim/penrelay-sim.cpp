@@ -2,6 +2,7 @@
 // program can be tried and tested without one.
 #include "platform/debug_log.h"
 #include "platform/serial_line_setup.h"
+#include "platform/standard_streams.h"
 #include "tools/sim/figure_fit.h"
 #include "tools/sim/figures.h"
 #include "tools/sim/replay_file.h"
@@ -122,6 +123,7 @@ int run(const SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_standard_streams_open();
     debug_log::start("penrelay-sim");
     std::string error;
     const auto options = parse_sim_options(argc, argv, error);

@@ -5,6 +5,7 @@
 #include "e2e_test.h"
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -109,5 +110,37 @@ INSTANTIATE_TEST_SUITE_P(
             "all", "all", joined({SerialLines, PointerLines, SettingsLines}), {"serial", "pointer", "settings"}, {}},
         DebugCase{"unknown_beside_serial", "serial,bogus", SerialLines, {"serial"}, {UnknownBogus}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Started with standard streams closed (`penrelay 2>&-`), the program keeps
+// them open on /dev/null: the files it opens (the guard's lock file first)
+// get other descriptors, and nothing it says lands in them.
+struct ClosedStreams {
+    const char* name;
+    const char* redirections;  // as a shell writes them
+    friend std::ostream& operator<<(std::ostream& os, const ClosedStreams& c) { return os << c.name; }
+};
+
+class ClosedStreamsTest : public PenrelayTest, public ::testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(ClosedStreamsTest, NothingIsSaidIntoTheProgramsFiles) {
+    session().add_environment("PENRELAY_DEBUG=all");
+    session().set_launcher({"/bin/sh", "-c", std::string("exec \"$0\" ") + GetParam().redirections});
+    XWindowInfo window;
+    ChildProcess& program = start_reading("3", window);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(scaling_factor_becomes(session(), 3));
+    ASSERT_TRUE(ends_with_status_zero_when_closed(program, window));
+
+    const std::string lock = session().runtime_folder() + "/zorvane.lock";
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    EXPECT_EQ(std::filesystem::file_size(lock), 0u) << "something was written into the lock file";
+    EXPECT_EQ(session().read_settings(), settings_for("3"));
+    EXPECT_EQ(session().output().find("penrelay:"), std::string::npos) << "a closed stream was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest,
+                         ::testing::Values(ClosedStreams{"standard_error", "2>&-"},
+                                           ClosedStreams{"all_three", "<&- >&- 2>&-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
