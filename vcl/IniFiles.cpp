@@ -50,17 +50,38 @@ void say_read(const TIniFile& file, const std::string& source, const std::string
     }
 }
 
+// One value as the profile functions give it into a buffer of `size`
+// characters; `cut` tells whether the stored value is longer. The functions
+// give no reliable sign of a cut (some fill the buffer without saying so), so
+// a value that fills the buffer is read once more into a larger one.
+std::string read_value(const std::string& file, const std::string& section, const std::string& ident,
+                       const std::string& defaultValue, std::size_t size, bool& cut) {
+    std::string buffer(size + 1, '\0');
+    DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), defaultValue.c_str(), buffer.data(),
+                                            static_cast<DWORD>(size + 1), file.c_str());
+    cut = length > size - 1;
+    buffer.resize(length < size ? length : size - 1);
+    return buffer;
+}
+
 }  // namespace
+
+bool TIniFile::StoredBeyond(const std::string& section, const std::string& ident, const std::string& value) const {
+    bool cut = false;
+    return read_value(FileName, section, ident, "", value.size() + 1, cut) == value && cut;
+}
 
 bool TIniFile::HasOwnFile() const { return DefaultsFileName.empty() || exists(FileName); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) const {
     const std::string& source = HasOwnFile() ? FileName : DefaultsFileName;
-    char buffer[2048];
-    DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), defaultValue.c_str(), buffer, sizeof buffer,
-                                            source.c_str());
-    std::string value(buffer, length);
+    bool cut = false;
+    std::string value = read_value(source, section, ident, defaultValue, 2048, cut);
+    if (cut)
+        CutValues[key_name(section, ident)] = value;
+    else
+        CutValues.erase(key_name(section, ident));
     if (debug_log::on(debug_log::Settings)) say_read(*this, source, section, ident, value);
     return value;
 }
@@ -77,6 +98,14 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
                                     : "cannot start " + FileName + " as a copy of the defaults " + DefaultsFileName +
                                           ": " + last_error_text());
         }
+    }
+    const auto cut = CutValues.find(key_name(section, ident));
+    if (cut != CutValues.end() && cut->second == value && StoredBeyond(section, ident, value)) {
+        if (debug_log::on(debug_log::Settings))
+            say_settings("left " + key_name(section, ident) + " as it is in " + FileName +
+                         ": its value is longer than " + std::to_string(value.size()) +
+                         " characters, which is all that was read of it");
+        return;
     }
     if (!WritePrivateProfileStringA(section.c_str(), ident.c_str(), value.c_str(), FileName.c_str())) {
         if (debug_log::on(debug_log::Settings))

@@ -1,6 +1,7 @@
 // Settings files through the profile functions of the platform.
 #pragma once
 
+#include <map>
 #include <string>
 
 // Where a program's settings are read and written (settings_files() in
@@ -13,9 +14,9 @@ struct SettingsFiles {
     std::string Defaults;
 };
 
-// Bound to its files for its whole life; holds nothing but their paths.
-// Creating it neither opens nor checks a file: every call reads or writes
-// afresh.
+// Bound to its files for its whole life; holds their paths, and the values it
+// read cut short. Creating it neither opens nor checks a file: every call
+// reads or writes afresh.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName) : FileName(std::move(fileName)) {}
@@ -29,7 +30,9 @@ public:
     // Written to disk before it returns. Raises Exception "Unable to write to
     // <FileName>" when the file cannot be written. The first write of a file
     // with defaults makes its folders (the user's alone) and starts it as a
-    // copy of the defaults, so that nothing of them is lost.
+    // copy of the defaults, so that nothing of them is lost. A value that
+    // ReadString gave cut short, written back as it was given, leaves the
+    // stored line as it is rather than cutting it there too.
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
 
     const std::string FileName;
@@ -37,4 +40,9 @@ public:
 
 private:
     bool HasOwnFile() const;
+    // Whether `value` is the start of a longer value stored for the key.
+    bool StoredBeyond(const std::string& section, const std::string& ident, const std::string& value) const;
+
+    // The values ReadString gave cut short, by "[section] ident".
+    mutable std::map<std::string, std::string> CutValues;
 };

@@ -143,8 +143,15 @@ TEST(ProfileRoundTrip, ValueOf3000CharactersIsStoredWhole) {
 
 // What a file gives is written back without complaint and without a change:
 // a carriage return or a byte order mark in the file must not make the
-// program's write at exit fail.
+// program's write at exit fail, nor a value longer than a read gives, which
+// keeps its end.
 class ProfileWriteBack : public ProfileWrite {};
+
+const std::string kLongValue(3000, 'p');
+const std::string kLongValueAsRead = kLongValue.substr(0, 2047);
+const std::string kOneTooLong(2048, 'q');
+const std::string kOneTooLongAsRead = kOneTooLong.substr(0, 2047);
+const std::string kLongestRead(2047, 'r');
 
 TEST_P(ProfileWriteBack, ValueReadIsWrittenBackUnchanged) {
     const WriteCase& c = GetParam();
@@ -170,8 +177,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 "COM1", std::nullopt},
                       WriteCase{"utf16le", utf16le(u"[config]\r\nPort=/dev/\u00e9\r\n"), "config", "Port",
                                 "/dev/\xC3\xA9", std::nullopt},
-                      WriteCase{"utf16be", utf16be(u"[config]\rPort=COM1\r"), "config", "Port", "COM1", std::nullopt}),
+                      WriteCase{"utf16be", utf16be(u"[config]\rPort=COM1\r"), "config", "Port", "COM1", std::nullopt},
+                      WriteCase{"longer_than_a_read", "[config]\r\nPort=" + kLongValue + "\r\nBaudRate=1\r\n", "config",
+                                "Port", kLongValueAsRead.c_str(), std::nullopt},
+                      WriteCase{"longer_than_a_read_by_one", "[config]\nPort=" + kOneTooLong + "\n", "config", "Port",
+                                kOneTooLongAsRead.c_str(), std::nullopt},
+                      WriteCase{"as_long_as_a_read", "[config]\nPort=" + kLongestRead + "\n", "config", "Port",
+                                kLongestRead.c_str(), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value cut at reading that the program then changed is written as it now is.
+TEST(ProfileWriteBackChanged, LongValueChangedIsWritten) {
+    TempFolder folder;
+    const std::string path = folder.file("penrelay.INI");
+    write_text_file(path, "[config]\nPort=" + kLongValue + "\n");
+    TIniFile ini(path);
+    ASSERT_EQ(ini.ReadString("config", "Port", ""), kLongValueAsRead);
+    ini.WriteString("config", "Port", "COM2");
+    EXPECT_EQ(read_text_file(path), "[config]\nPort=COM2\n");
+}
 
 // Text that UTF-16 cannot hold is refused for a UTF-16 file, which is left alone.
 TEST(ProfileWriteUtf16, ValueThatIsNotUtf8IsRefused) {
