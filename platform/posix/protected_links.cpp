@@ -54,7 +54,6 @@ int resolve_by_protected_links(const std::string& path, std::string& resolved) {
     }
 
     int links = 0;
-    bool endFromLink = false;  // the path's last part was a link, replaced by its target's parts
     while (!parts.empty()) {
         const std::string part = std::move(parts.front());
         parts.pop_front();
@@ -65,8 +64,9 @@ int resolve_by_protected_links(const std::string& path, std::string& resolved) {
         const std::string next = joined(done, part);
         struct stat st {};
         if (::lstat(next.c_str(), &st) != 0) {
-            // Only the file itself may be missing, and not at the end of a link.
-            if (errno == ENOENT && parts.empty() && !endFromLink) {
+            // Only the file itself may be missing, also at the end of a link
+            // (one made before its file, as dotfile managers leave them).
+            if (errno == ENOENT && parts.empty()) {
                 resolved = next;
                 return 0;
             }
@@ -85,7 +85,6 @@ int resolve_by_protected_links(const std::string& path, std::string& resolved) {
         if (static_cast<std::size_t>(n) >= sizeof target) return ENAMETOOLONG;
         const std::string_view to(target, static_cast<std::size_t>(n));
         if (!to.empty() && to.front() == '/') done = "/";
-        if (parts.empty()) endFromLink = true;
         push_parts_front(parts, to);
     }
     resolved = done;

@@ -9,7 +9,7 @@
 
 // The path of the file that `path` leads to, found link by link with the rule
 // applied to every link on the way (folders as well as the file). The file
-// itself need not exist, unless the path's last part is a link: a link to
-// nothing gives ENOENT. Returns 0, EACCES for a link the rule refuses, ELOOP
+// itself need not exist, also where the path's last part is a link to it:
+// the file it is to be. Returns 0, EACCES for a link the rule refuses, ELOOP
 // for too many links, or the errno of the failure.
 int resolve_by_protected_links(const std::string& path, std::string& resolved);

@@ -32,6 +32,9 @@ struct LinkCase {
     uid_t folderOwner;
     uid_t linkOwner;
     bool followed;
+    // The link leads to a file not made yet, as dotfile managers leave them:
+    // a write that follows it makes the file.
+    bool targetMissing = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.name; }
@@ -47,7 +50,7 @@ protected:
         ASSERT_TRUE(fs::create_directory(shared));
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         ASSERT_EQ(::chown(shared.c_str(), who(c.folderOwner), who(c.folderOwner)), 0);
-        write_text_file(victim, kVictim);
+        if (!c.targetMissing) write_text_file(victim, kVictim);
         ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), who(c.linkOwner), who(c.linkOwner)), 0);
     }
@@ -63,21 +66,24 @@ TEST_P(ProfileLink, FollowedOnlyWhereTheRuleAllows) {
     SetLastError(0);
     const BOOL written = WritePrivateProfileStringA("config", "Port", "COM2", link.c_str());
     EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+    const std::string before = c.targetMissing ? "<none>" : kVictim;
+    const auto victim_text = [this] { return fs::exists(victim) ? read_text_file(victim) : std::string("<none>"); };
     if (c.followed) {
         EXPECT_TRUE(written) << GetLastError();
-        EXPECT_EQ(read_text_file(victim), kVictim + "\n[config]\nPort=COM2\n");
+        EXPECT_EQ(victim_text(), (c.targetMissing ? "" : kVictim + "\n") + "[config]\nPort=COM2\n");
+        EXPECT_EQ(TIniFile(link).ReadString("config", "Port", "COM1"), "COM2");
         return;
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(read_text_file(victim), kVictim);
+    EXPECT_EQ(victim_text(), before);
     try {
         TIniFile(link).WriteString("config", "Port", "COM2");
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message, "Unable to write to " + link);
     }
-    EXPECT_EQ(read_text_file(victim), kVictim);
+    EXPECT_EQ(victim_text(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1)
         << "something was left beside the link";
 }
@@ -91,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"folder_owners_link_in_sticky_folder", 01777, kNobody, kNobody, true},
                       LinkCase{"others_link_in_ordinary_folder", 0755, kSelf, kNobody, true},
                       LinkCase{"others_link_in_sticky_folder_not_world_writable", 01775, kSelf, kNobody, true},
-                      LinkCase{"others_link_in_world_writable_folder_not_sticky", 0777, kSelf, kNobody, true}),
+                      LinkCase{"others_link_in_world_writable_folder_not_sticky", 0777, kSelf, kNobody, true},
+                      LinkCase{"own_link_to_a_file_not_made_yet", 0755, kSelf, kSelf, true, true},
+                      LinkCase{"own_link_to_a_file_not_made_yet_in_sticky_folder", 01777, kSelf, kSelf, true, true},
+                      LinkCase{"planted_link_to_a_file_not_made_yet", 01777, kSelf, kNobody, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The rule holds for every link on the way, not only the last: the user's own
