@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/CommSettingsLayout.h"
+#include "platform/port_diagnosis.h"
 #include "platform/port_names.h"
 #include "platform/serial_devices.h"
 
@@ -35,6 +36,15 @@ void drop_entries_after(TComboBox& box, int listed) {
     while (box.Items.Count() > listed) box.Items.Delete(box.Items.Count() - 1);
 }
 
+// Whether an entry stands for the device already: names it (in either
+// spelling), or is the COM name of it (COM1 for /dev/ttyS0, unless
+// PENRELAY_COM1 names another one).
+bool offered(const TStrings& entries, const std::string& device) {
+    for (int i = 0; i < entries.Count(); ++i)
+        if (same_port_name(entries[i], device) || port_device(entries[i]) == device) return true;
+    return false;
+}
+
 }  // namespace
 
 TCommSettingsForm::TCommSettingsForm(TComponent* owner)
@@ -46,9 +56,10 @@ TCommSettingsForm::TCommSettingsForm(TComponent* owner)
       BitBtn1(Find<TBitBtn>("BitBtn1")),
       BitBtn2(Find<TBitBtn>("BitBtn2")),
       Bevel1(Find<TBevel>("Bevel1")) {
-    // A device plugged in can be picked without editing the settings file.
+    // A device plugged in can be picked without editing the settings file;
+    // each device is offered once.
     for (const std::string& device : list_serial_devices())
-        if (PortBox->Items.IndexOfIgnoringCase(device) < 0) PortBox->Items.Add(device);
+        if (!offered(PortBox->Items, device)) PortBox->Items.Add(device);
     ListedPorts = PortBox->Items.Count();
     ListedRates = BaudBox->Items.Count();
 }

@@ -66,7 +66,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 // before returning, in the file's own encoding and line ends. Names and values
 // that could not be read back as written (line breaks, a ']' in a section
 // name, an '=' in a key) are refused with ERROR_INVALID_PARAMETER, and text
-// that is not UTF-8 for a UTF-16 file with ERROR_NO_UNICODE_TRANSLATION; the
+// that is not UTF-8 for a UTF-16 file, or any change of a file whose encoding
+// is not known (profile_encoding.h), with ERROR_NO_UNICODE_TRANSLATION; the
 // file is then left alone.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section || !fileName) return fail_with(ERROR_INVALID_PARAMETER);

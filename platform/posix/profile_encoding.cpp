@@ -117,6 +117,7 @@ ProfileFile decode_profile_file(std::string_view bytes) {
         file.text = utf16_to_utf8(bytes.substr(0, bytes.size() - file.oddByte.size()), big_endian(file.encoding));
     } else {
         file.text = bytes;
+        if (bytes.find('\0') != std::string_view::npos) file.encoding = ProfileEncoding::Unknown;
     }
     return file;
 }
@@ -124,6 +125,7 @@ ProfileFile decode_profile_file(std::string_view bytes) {
 std::optional<std::string> encode_profile_file(const ProfileFile& file) {
     switch (file.encoding) {
     case ProfileEncoding::Bytes: return file.text;
+    case ProfileEncoding::Unknown: return std::nullopt;
     case ProfileEncoding::Utf8Marked: return std::string(Utf8Mark) + file.text;
     case ProfileEncoding::Utf16LittleEndian:
     case ProfileEncoding::Utf16BigEndian: break;

@@ -4,9 +4,15 @@
 // tests/forms/layout).
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "dialogs/commsettings.h"
+#include "platform/port_diagnosis.h"
 #include "platform/serial_devices.h"
 #include "form_inspection.h"
 #include "layout_check.h"
@@ -31,6 +37,8 @@ private slots:
     void closing_data();
     void closing();
     void systemsDevicesFollowTheComPorts();
+    void deviceOfAComPortIsNotOfferedAgain_data();
+    void deviceOfAComPortIsNotOfferedAgain();
     void okKeepsAPortAndRateTheListsDoNotHold();
     void okWithNothingChosenGivesEmptyPortAndRateZero();
     void pickingTheEmptyBaudEntryGivesRateZero();
@@ -118,16 +126,75 @@ void CommSettingsTest::showPort() {
     QCOMPARE(box(form, "PortBox")->count(), listed + (index == kExtra ? 1 : 0));
 }
 
-// After COM1 to COM8 the list offers the serial devices the system has.
+// After COM1 to COM8 the list offers the serial devices the system has, in
+// the system's order, each once.
 void CommSettingsTest::systemsDevicesFollowTheComPorts() {
     TCommSettingsForm form;
-    QStringList expected = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
-    for (const std::string& device : list_serial_devices())
-        if (!expected.contains(QString::fromStdString(device), Qt::CaseInsensitive))
-            expected << QString::fromStdString(device);
+    const QStringList comPorts = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
     QStringList entries;
     for (int i = 0; i < box(form, "PortBox")->count(); ++i) entries << box(form, "PortBox")->itemText(i);
-    QCOMPARE(entries, expected);
+    QCOMPARE(entries.mid(0, 8), comPorts);
+    QStringList system;
+    for (const std::string& device : list_serial_devices()) system << QString::fromStdString(device);
+    QStringList devices;
+    for (const QString& entry : entries.mid(8)) {
+        QVERIFY2(system.contains(entry), qPrintable(entry + " is no device of the system's"));
+        QVERIFY2(!devices.contains(port_device(entry.toStdString()).c_str()), qPrintable(entry + " twice"));
+        devices << QString::fromStdString(port_device(entry.toStdString()));
+    }
+    QStringList inOrder = system;
+    inOrder.removeIf([&entries](const QString& d) { return !entries.contains(d); });
+    QCOMPARE(entries.mid(8), inOrder);
+}
+
+void CommSettingsTest::deviceOfAComPortIsNotOfferedAgain_data() {
+    // The one PENRELAY_COMn set for the row (none when the value is empty).
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("device");  // "FIRST": the first device the system lists
+    QTest::addColumn<bool>("offered");    // after COM8
+    QTest::newRow("COM1 stands for /dev/ttyS0") << QByteArray("PENRELAY_COM1") << QByteArray() << "/dev/ttyS0" << false;
+    QTest::newRow("COM1 named elsewhere")
+        << QByteArray("PENRELAY_COM1") << QByteArray("/dev/penrelay-elsewhere") << "/dev/ttyS0" << true;
+    QTest::newRow("COM5 named as a listed device")
+        << QByteArray("PENRELAY_COM5") << QByteArray("FIRST") << "FIRST" << false;
+}
+
+// A device is offered once: not again after COM8 when one of COM1 to COM8
+// stands for it. A stored value naming it still gets its entry.
+void CommSettingsTest::deviceOfAComPortIsNotOfferedAgain() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, device);
+    QFETCH(bool, offered);
+    const std::vector<std::string> system = list_serial_devices();
+    if (system.empty()) QSKIP("this system lists no serial devices");
+    const QString first = QString::fromStdString(system.front());
+    if (device == "FIRST") device = first;
+    if (value == "FIRST") value = first.toLocal8Bit();
+    if (std::find(system.begin(), system.end(), device.toStdString()) == system.end())
+        QSKIP(qPrintable("this system lists no " + device));
+
+    // Only the row's variable counts, whatever this process was started with.
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    for (int n = 1; n <= 8; ++n) {
+        const QByteArray name = "PENRELAY_COM" + QByteArray::number(n);
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                             : std::nullopt);
+        qunsetenv(name.constData());
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto& [name, was] : saved) was ? qputenv(name.constData(), *was) : qunsetenv(name.constData());
+    });
+    if (!value.isEmpty()) qputenv(variable.constData(), value);
+
+    TCommSettingsForm form;
+    QComboBox* ports = box(form, "PortBox");
+    QCOMPARE(ports->findText(device) >= 8, offered);
+    const int listed = ports->count();
+    form.ShowPort(device.toStdString());
+    QCOMPARE(ports->currentText(), device);
+    QCOMPARE(ports->count(), listed + (offered ? 0 : 1));
 }
 
 void CommSettingsTest::showBaud_data() {

@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         ReadCase{"utf16le_key_missing", utf16le(u"[config]\r\nPort=COM3\r\n"), "config", "BaudRate", "57600", "57600",
                  false},
+        // Without its mark UTF-16 is taken for bytes, as the system takes it: no section is found.
+        ReadCase{"utf16le_without_byte_order_mark", utf16le_without_mark(u"[config]\r\nPort=COM3\r\n"), "config",
+                 "Port", "COM1", "COM1", false},
+        ReadCase{"utf16be_without_byte_order_mark", utf16be_without_mark(u"[config]\r\nPort=COM3\r\n"), "config",
+                 "Port", "COM1", "COM1", false},
         ReadCase{"utf16le_lone_cr_lines", utf16le(u"[config]\rPort=COM3\r"), "config", "Port", "COM1", "COM3", true},
         ReadCase{"double_quotes_removed", "[config]\nPort=\" COM3 \"\n", "config", "Port", "COM1", " COM3 ", true},
         ReadCase{"single_quotes_removed", "[config]\nPort='COM3'\n", "config", "Port", "COM1", "COM3", true},

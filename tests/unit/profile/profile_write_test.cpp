@@ -4,6 +4,7 @@
 #include "temp_folder.h"
 #include "utf16_files.h"
 #include "vcl/IniFiles.h"
+#include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -197,16 +198,45 @@ TEST(ProfileWriteBackChanged, LongValueChangedIsWritten) {
     EXPECT_EQ(read_text_file(path), "[config]\nPort=COM2\n");
 }
 
-// Text that UTF-16 cannot hold is refused for a UTF-16 file, which is left alone.
-TEST(ProfileWriteUtf16, ValueThatIsNotUtf8IsRefused) {
+// Encodings are never mixed in one file: text that UTF-16 cannot hold is
+// refused for a UTF-16 file, and a file whose encoding is not known (UTF-16
+// without its mark, which reads as bytes with NULs among them) takes no
+// lines at all. The file is left as it was, and the program's write says so.
+struct EncodingCase {
+    const char* name;
+    std::string before;
+    const char* value;
+};
+
+std::ostream& operator<<(std::ostream& os, const EncodingCase& c) { return os << c.name; }
+
+class ProfileWriteEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(ProfileWriteEncoding, IsRefusedAndTheFileLeftAlone) {
+    const EncodingCase& c = GetParam();
     TempFolder folder;
     const std::string path = folder.file("penrelay.INI");
-    const std::string before = utf16le(u"[config]\r\nPort=COM1\r\n");
-    write_text_file(path, before);
-    EXPECT_FALSE(WritePrivateProfileStringA("config", "Port", "COM\xFF", path.c_str()));
+    write_text_file(path, c.before);
+    EXPECT_FALSE(WritePrivateProfileStringA("config", "Port", c.value, path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
-    EXPECT_EQ(read_text_file(path), before);
+    EXPECT_EQ(read_text_file(path), c.before);
+    try {
+        TIniFile(path).WriteString("config", "Port", c.value);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Unable to write to " + path);
+    }
+    EXPECT_EQ(read_text_file(path), c.before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileWriteEncoding,
+    ::testing::Values(EncodingCase{"value_not_utf8_for_utf16", utf16le(u"[config]\r\nPort=COM1\r\n"), "COM\xFF"},
+                      EncodingCase{"utf16le_without_mark", utf16le_without_mark(u"[config]\r\nPort=COM1\r\n"), "COM2"},
+                      EncodingCase{"utf16be_without_mark", utf16be_without_mark(u"[config]\r\nPort=COM1\r\n"), "COM2"},
+                      EncodingCase{"utf16le_without_mark_other_section", utf16le_without_mark(u"[other]\nx=1\n"),
+                                   "COM2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;
