@@ -34,22 +34,29 @@ const char* what_did_not_start(const ECommError& error) {
     }
 }
 
+// The system's reason in words; for a line that refuses the rate, that.
+std::string reason_of(const ECommError& error, std::uint32_t baud) {
+    if (error.Code == ECommError::SetStateFailed && error.SystemError == ERROR_INVALID_PARAMETER)
+        return "unsupported rate (" + std::to_string(baud) + " baud)";
+    return error.SystemReason;
+}
+
 // "cannot open COM1 (/dev/ttyS0): No such file or directory. <advice>"
-void report_start_failure(const std::string& port, const ECommError& error) {
+void report_start_failure(const std::string& port, std::uint32_t baud, const ECommError& error) {
     const std::string device = port_device(port);
     const std::string named = device == port ? port : port + " (" + device + ")";
     const std::string advice =
         error.Code == ECommError::OpenFailed ? port_open_advice(port, error.SystemError) : std::string();
     std::fprintf(stderr, "penrelay-trace: %s %s: %s.%s%s\n", what_did_not_start(error), named.c_str(),
-                 error.SystemReason.c_str(), advice.empty() ? "" : " ", advice.c_str());
+                 reason_of(error, baud).c_str(), advice.empty() ? "" : " ", advice.c_str());
 }
 
 void report_failure(const std::string& port, std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ECommError& e) {
-        std::fprintf(stderr, "penrelay-trace: %s stopped working: %s (system error %u). Was the device unplugged?\n",
-                     port.c_str(), what_failed(e), static_cast<unsigned>(e.SystemError));
+        std::fprintf(stderr, "penrelay-trace: %s stopped working: %s: %s. Was the device unplugged?\n", port.c_str(),
+                     what_failed(e), e.SystemReason.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "penrelay-trace: reading %s stopped: %s\n", port.c_str(), e.what());
     } catch (...) {
@@ -78,7 +85,7 @@ TraceEnd trace_port(const TraceOptions& options, TracePicture* picture) {
     reader.StartReading();
     // A carriage return the device did not take is reported, and reading goes
     // on as in the program; a port that did not open ends the tool.
-    if (const auto& failure = reader.StartFailure()) report_start_failure(port, *failure);
+    if (const auto& failure = reader.StartFailure()) report_start_failure(port, options.baud, *failure);
     if (!reader.CommPort.IsOpen()) return {1, false};
 
     bool stopped = false;
@@ -91,8 +98,7 @@ TraceEnd trace_port(const TraceOptions& options, TracePicture* picture) {
     try {
         reader.StopReading();
     } catch (const ECommError& e) {
-        std::fprintf(stderr, "penrelay-trace: %s could not be closed (system error %u)\n", port.c_str(),
-                     static_cast<unsigned>(e.SystemError));
+        std::fprintf(stderr, "penrelay-trace: %s could not be closed: %s\n", port.c_str(), e.SystemReason.c_str());
         return {1, true};
     }
     return {0, true};

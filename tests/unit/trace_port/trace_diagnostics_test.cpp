@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"port PTY: a device path, used as it stands",
              "opened PTY, for this program alone (flock, TIOCEXCL); its line: ...",
              "PTY refused 12345 baud, 8N1: no such line speed (Invalid argument)", "closed PTY; line put back: ..."},
-            "penrelay-trace: cannot set the line (rate, 8N1) of PTY: Invalid argument."}),
+            "penrelay-trace: cannot set the line (rate, 8N1) of PTY: unsupported rate (12345 baud)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TracePortDiagnostics, APortThatAnotherProgramHoldsIsSaidToBeHeld) {

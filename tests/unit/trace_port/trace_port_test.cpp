@@ -61,7 +61,11 @@ TEST(TracePort, DeviceThatGoesAwayIsStatusOneWithAMessage) {
     pty.CloseMaster();
     EXPECT_EQ(tool.wait_exit(10s), ChildExit{1});
     EXPECT_EQ(tool.out(), "01,01,00\n");
-    EXPECT_NE(tool.err().find(pty.SlavePath() + " stopped working"), std::string::npos) << tool.err();
+    // The system's reason in its words, not a number; whether the status or
+    // the read met the loss first is the system's affair.
+    const std::string said = tool.err();
+    EXPECT_TRUE(said.starts_with("penrelay-trace: " + pty.SlavePath() + " stopped working: ")) << said;
+    EXPECT_TRUE(said.ends_with(": Input/output error. Was the device unplugged?\n")) << said;
 }
 
 struct Unopenable {
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unopenable{"rate_refused",
                    {"--port", "PTY", "--baud", "12345"},
                    {},
-                   "penrelay-trace: cannot set the line (rate, 8N1) of PTY: Invalid argument.\n"}),
+                   "penrelay-trace: cannot set the line (rate, 8N1) of PTY: unsupported rate (12345 baud).\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TracePort, PortHeldByAnotherCopyIsBusy) {
