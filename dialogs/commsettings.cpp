@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dialogs/CommSettingsLayout.h"
-#include "platform/port_diagnosis.h"
 #include "platform/port_names.h"
 #include "platform/serial_devices.h"
 

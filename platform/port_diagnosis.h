@@ -5,12 +5,11 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/serial_devices.h"
 
 #include <string>
 
 #if defined(_WIN32)
-
-inline std::string port_device(const std::string& portName) { return portName; }
 
 inline std::string port_open_advice(const std::string&, DWORD systemError) {
     if (systemError == ERROR_FILE_NOT_FOUND) return "The Device Manager lists the COM ports there are.";
@@ -19,11 +18,6 @@ inline std::string port_open_advice(const std::string&, DWORD systemError) {
 }
 
 #else
-
-// The device file the name stands for: the name itself for a path, else the
-// device of COMn (/dev/ttyS<n-1> or $PENRELAY_COMn); the name as given when
-// it names none.
-std::string port_device(const std::string& portName);
 
 // What may help after opening the port failed with systemError (a Win32
 // code): where the device names of this system are, PENRELAY_COMn for a COM

@@ -48,8 +48,6 @@ std::string refused_device_advice(const std::string& device) {
 
 }  // namespace
 
-std::string port_device(const std::string& portName) { return serial_device_path(portName).value_or(portName); }
-
 std::string port_open_advice(const std::string& portName, DWORD systemError) {
     if (systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND)
         return missing_device_advice(portName);

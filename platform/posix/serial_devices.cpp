@@ -1,4 +1,5 @@
 #include "platform/serial_devices.h"
+#include "platform/posix/serial_names.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -69,3 +70,5 @@ std::vector<std::string> list_serial_devices(const std::string& devRoot, const s
     for (const DeviceName& device : found) paths.push_back(devRoot + "/" + device.name);
     return paths;
 }
+
+std::string port_device(const std::string& portName) { return serial_device_path(portName).value_or(portName); }

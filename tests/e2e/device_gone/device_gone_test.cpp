@@ -87,7 +87,8 @@ protected:
 
     std::vector<XWindowInfo> of_type(const char* type) {
         std::vector<XWindowInfo> found;
-        for (const XWindowInfo& w : session().windows_titled())
+        for (const XWindowInfo& w :
+             session().windows_titled(std::string(type) == MessageBoxType ? MessageBoxTitle : ProgramTitle))
             if (w.type == type) found.push_back(w);
         return found;
     }
@@ -128,7 +129,7 @@ TEST_F(DeviceGoneTest, TheReaderEndsTheWindowStaysAndSigtermStillEndsTheProgram)
     ASSERT_TRUE(thread_ends(program.pid(), reader));
     EXPECT_TRUE(program.running());
     XWindowInfo box;
-    EXPECT_TRUE(session().window_shown(program, box, MessageBoxType)) << "the loss was not told";
+    EXPECT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle)) << "the loss was not told";
     EXPECT_EQ(main_windows().size(), 1u);
 
     program.signal(SIGTERM);
@@ -165,7 +166,7 @@ TEST_P(DeviceComesBack, HeldButtonLetGoToldOnceAndReadingResumes) {
     session().device().CloseMaster();
     EXPECT_TRUE(pointer.reaches({302, 802, 0})) << "the button stays down";
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle));
     EXPECT_EQ(boxes().size(), 1u);
     if (GetParam() == BoxWhenBack::ClosedFirst) {
         ASSERT_TRUE(press_key_in_window(box.id, "Return"));
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Box, DeviceComesBack, ::testing::Values(BoxWhenBack::Cl
 TEST_F(DeviceGoneTest, AStartBeforeTheDeviceExistsReadsOnceItIsThere) {
     ChildProcess& program = start_on_link();
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType));
+    ASSERT_TRUE(session().window_shown(program, box, MessageBoxType, MessageBoxTitle));
     EXPECT_EQ(boxes().size(), 1u);
 
     point_link_at(session().device().SlavePath());

@@ -168,7 +168,8 @@ TEST_P(OkAfterAFailedStart, OpensTheChosenPortAtOnce) {
     session().write_settings(config_file_text("COM4", "115200", "3"));
     program = &session().start();
     XWindowInfo box;
-    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType)) << "the failed start was not said";
+    ASSERT_TRUE(session().window_shown(*program, box, MessageBoxType, MessageBoxTitle))
+        << "the failed start was not said";
     ASSERT_TRUE(press_key_in_window(box.id, "Return"));
     ASSERT_TRUE(session().window_shown(*program, window, MainWindowType));
 
@@ -185,8 +186,8 @@ TEST_P(OkAfterAFailedStart, OpensTheChosenPortAtOnce) {
         EXPECT_TRUE(reads_from(otherDevice));
         EXPECT_TRUE(otherDevice.ReadFor(200ms).empty()) << "woken twice";
     } else {
-        ASSERT_NE(maps.next_mapped(ProgramTitle, MessageBoxType, 30s), 0u) << "the failed open was not said";
-        EXPECT_EQ(maps.next_mapped(ProgramTitle, MessageBoxType, 1500ms), 0u) << "said more than once";
+        ASSERT_NE(maps.next_mapped(MessageBoxTitle, MessageBoxType, 30s), 0u) << "the failed open was not said";
+        EXPECT_EQ(maps.next_mapped(MessageBoxTitle, MessageBoxType, 1500ms), 0u) << "said more than once";
     }
     ASSERT_TRUE(ends_on_sigterm());
     EXPECT_EQ(stored()["Port"], works ? "COM3" : "COM5");

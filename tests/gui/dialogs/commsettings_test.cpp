@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dialogs/commsettings.h"
-#include "platform/port_diagnosis.h"
 #include "platform/serial_devices.h"
 #include "form_inspection.h"
 #include "layout_check.h"
