@@ -71,7 +71,12 @@ SettingsFiles settings_files(const std::string& executable) {
     // the executable, which older versions read and which is still honoured.
     std::string defaults = shared_settings_file(ExtractFileName(beside));
     if (defaults.empty()) defaults = beside;
-    say_settings("the per-user file " + own + ": the executable's folder " + folder + " is not writable (" + why +
-                 "); " + defaults + " gives the defaults while " + own + " does not exist");
+    if (debug_log::on(debug_log::Settings)) {
+        const bool ownExists = GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES;
+        say_settings("the per-user file " + own + ": the executable's folder " + folder + " is not writable (" + why +
+                     "); " +
+                     (ownExists ? own + " exists, so the defaults " + defaults + " are not read"
+                                : defaults + " gives the defaults while " + own + " does not exist"));
+    }
     return {own, defaults};
 }

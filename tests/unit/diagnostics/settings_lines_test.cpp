@@ -25,7 +25,8 @@ struct SettingsCase {
     bool configHomeWritable;
     // "DIR" stands for the executable's folder, "CFG" for XDG_CONFIG_HOME.
     std::vector<std::string> lines;
-    std::string failure;  // the exception's message, when the write fails
+    std::string failure;                                // the exception's message, when the write fails
+    std::optional<std::string> ownFile = std::nullopt;  // the per-user file from an earlier run
     friend std::ostream& operator<<(std::ostream& os, const SettingsCase& c) { return os << c.name; }
 };
 
@@ -54,6 +55,14 @@ TEST_P(SettingsLines, SayWhichFileWhatWasReadAndWhatWasWritten) {
         launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     if (c.fileBeside) write_text_file(folder_.file("penrelay.INI"), *c.fileBeside);
+    if (c.ownFile) {
+        // The user's own, whoever the user is.
+        fs::create_directory(configHome_.file("penrelay"));
+        write_text_file(configHome_.file("penrelay/penrelay.INI"), *c.ownFile);
+        fs::permissions(configHome_.file("penrelay"), fs::perms::all);
+        fs::permissions(configHome_.file("penrelay/penrelay.INI"),
+                        fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    }
     // As nobody, a folder of root's with mode 755 is one that can be read
     // and not written; as anyone else, 555 is.
     const fs::perms readOnly = launcher.empty() ? fs::perms::owner_read | fs::perms::owner_exec
@@ -115,6 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "started CFG/penrelay/penrelay.INI as a copy of the defaults DIR/penrelay.INI",
                       "wrote [config] Port = 'COM7' to CFG/penrelay/penrelay.INI"},
                      ""},
+        SettingsCase{"per_user_from_an_earlier_run",
+                     false,
+                     "[config]\nPort=/dev/ttyShipped\n",
+                     true,
+                     {"the per-user file CFG/penrelay/penrelay.INI: the executable's folder DIR/ is not writable "
+                      "(Permission denied); CFG/penrelay/penrelay.INI exists, so the defaults DIR/penrelay.INI are "
+                      "not read",
+                      "read [config] Port = '/dev/ttyOwn' from CFG/penrelay/penrelay.INI",
+                      "wrote [config] Port = 'COM7' to CFG/penrelay/penrelay.INI"},
+                     "",
+                     "[config]\nPort=/dev/ttyOwn\n"},
         SettingsCase{"per_user_without_defaults",
                      false,
                      std::nullopt,
