@@ -35,10 +35,11 @@ PointerChoice none_chosen(PointerProblem problem) {
 
 // A forced backend that does not work is reported as it is; the user asked
 // for it, so no other is tried.
-PointerChoice forced(std::unique_ptr<PointerBackend> backend, const PointerEnvironment& environment) {
+PointerChoice forced(std::unique_ptr<PointerBackend> backend, const PointerEnvironment& environment,
+                     std::string_view named) {
     if (debug_log::on(debug_log::Pointer)) {
         const std::string other = std::string(backend->name()) == "xtest" ? "uinput" : "xtest";
-        say("forced by PENRELAY_POINTER=" + environment.forced + "; " + other + " not tried");
+        say("forced by PENRELAY_POINTER=" + std::string(named) + "; " + other + " not tried");
     }
     if (backend->isAvailable()) return chosen(std::move(backend), environment);
     say_not_used(*backend);
@@ -60,13 +61,15 @@ PointerEnvironment PointerEnvironment::of_process() {
 }
 
 PointerChoice choose_pointer_backend(const PointerEnvironment& environment) {
-    const std::string force = ascii_lower_case(environment.forced);
+    // Blanks around the name do not count, as in the program's other variables.
+    const std::string_view named = trim_blanks(environment.forced);
+    const std::string force = ascii_lower_case(named);
     if (force == "xtest")
-        return forced(open_xtest_backend(environment.display, environment.displayDeadline), environment);
-    if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath), environment);
+        return forced(open_xtest_backend(environment.display, environment.displayDeadline), environment, named);
+    if (force == "uinput") return forced(open_uinput_backend(environment.uinputPath), environment, named);
     if (!force.empty()) {
         const std::string problem =
-            "PENRELAY_POINTER is \"" + environment.forced + "\", which names no way of moving the pointer";
+            "PENRELAY_POINTER is \"" + std::string(named) + "\", which names no way of moving the pointer";
         say(problem + "; none tried");
         return none_chosen({problem, "Set PENRELAY_POINTER to xtest or uinput, or unset it to let Penrelay choose."});
     }
