@@ -60,6 +60,7 @@ DWORD win32_error_from_errno(int error) {
     case EINTR: return ERROR_OPERATION_ABORTED;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EEXIST: return ERROR_ALREADY_EXISTS;
+    case EILSEQ: return ERROR_NO_UNICODE_TRANSLATION;
     default: return ERROR_GEN_FAILURE;
     }
 }
