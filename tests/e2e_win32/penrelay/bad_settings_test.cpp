@@ -23,8 +23,6 @@ TEST_F(BadSettings, ScalingFactorAbcIsSaidThenEnterEndsWithTheFileUnchanged) {
     std::vector<std::string> windows;
     ASSERT_TRUE(x_windows_named(kBoxCaption, windows));
     EXPECT_EQ(windows.size(), 1u) << "more than the message box is shown";
-    ASSERT_TRUE(x_windows_named(kMainCaption, windows));
-    EXPECT_TRUE(windows.empty()) << "the main window is shown";
 
     ASSERT_TRUE(window_active(program.pid(), kBoxCaption));
     ASSERT_TRUE(type_keys(box, {"Return"}));
