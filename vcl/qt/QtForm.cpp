@@ -1,8 +1,11 @@
 #include "vcl/qt/QtForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 
 #include <vector>
 
@@ -30,6 +33,40 @@ Qt::WindowFlags window_flags(const TForm& form) {
 QWidget* widget_of(const TControl* control) {
     auto* peer = dynamic_cast<QtPeer*>(control->Peer());
     return peer != nullptr ? peer->widget() : nullptr;
+}
+
+QMargins frame_of(const QWidget* window) {
+    const QRect inside = window->geometry(), outside = window->frameGeometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+            outside.bottom() - inside.bottom()};
+}
+
+// The frame the window system puts around a window, as far as Qt knows it:
+// the window's own (some platforms tell it as soon as the window exists,
+// under X a window manager only once it is shown), else that of another
+// window of the program on the screen; none without a window manager. (Qt's
+// own centring of a dialog guesses a title bar where there is none.)
+QMargins known_frame(QWidget* window) {
+    if (window->isVisible()) return frame_of(window);
+    window->winId();
+    if (const QWindow* handle = window->windowHandle(); handle != nullptr && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !frame_of(other).isNull()) return frame_of(other);
+    return {};
+}
+
+// Centred on the screen's work area, frame and all, as the Win32 backend
+// does.
+void centre_on_screen(QWidget* window) {
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = known_frame(window);
+    const QSize outside = window->size().grownBy(frame);
+    // A window's place is that of its frame.
+    window->move(area.left() + (area.width() - outside.width()) / 2,
+                 area.top() + (area.height() - outside.height()) / 2);
 }
 
 }  // namespace
@@ -90,8 +127,7 @@ QtForm::QtForm(TForm& form) : Form(form), Window(new FormWidget(form)) {
     }
     Window->setFixedSize(form.ClientWidth, form.ClientHeight);
     if (form.Position == TPosition::poDesigned) Window->move(form.DesignedLeft, form.DesignedTop);
-    // poScreenCenter: a dialog that has not been moved is centred on the
-    // screen by QDialog itself when it is shown without an owner.
+    // poScreenCenter: placed when it is shown (placeForShowing), at its final size.
 }
 
 QtForm::~QtForm() { delete Window.data(); }
@@ -132,7 +168,12 @@ void QtForm::Changed(TChange what) {
     }
 }
 
+void QtForm::placeForShowing() {
+    if (Form.Position == TPosition::poScreenCenter && !Window->isVisible()) centre_on_screen(Window);
+}
+
 void QtForm::Show() {
+    placeForShowing();
     Window->show();
     Window->raise();
 }
@@ -142,6 +183,7 @@ void QtForm::Hide() { Window->hide(); }
 bool QtForm::IsShowing() const { return Window->isVisible(); }
 
 void QtForm::RunModal() {
+    placeForShowing();
     Window->setResult(0);
     Window->exec();
 }

@@ -34,6 +34,8 @@ public:
     void EndModal() override;
 
 private:
+    void placeForShowing();
+
     TForm& Form;
     QPointer<FormWidget> Window;
     QMenuBar* Bar = nullptr;

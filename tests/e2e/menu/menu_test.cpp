@@ -196,10 +196,17 @@ TEST_P(OkAfterAFailedStart, OpensTheChosenPortAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Choice, OkAfterAFailedStart, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "port_that_works" : "port_that_fails"; });
 
-TEST_F(MenuTest, AboutShowsItsBoxAndEnterClosesIt) {
+TEST_F(MenuTest, AboutShowsItsBoxCentredAndEnterClosesIt) {
     ASSERT_TRUE(choose(MenuItem::About));
     XWindowInfo about;
     ASSERT_TRUE(session().window_shown(*program, about, MessageBoxType, AboutTitle));
+    // No window manager runs here, so the box is its client area: centred on
+    // the screen, to the pixel that halving an odd size leaves.
+    const auto [screenWidth, screenHeight] = XConnection(display()).screen_size();
+    EXPECT_EQ(about.width, 381);
+    EXPECT_EQ(about.height, 280);
+    EXPECT_EQ(about.x, (screenWidth - about.width) / 2);
+    EXPECT_EQ(about.y, (screenHeight - about.height) / 2);
     ASSERT_TRUE(press_key_in_window(about.id, "Return"));
     ASSERT_TRUE(session().windows_gone(AboutTitle));
     EXPECT_TRUE(program->running());

@@ -152,6 +152,11 @@ std::optional<XWindowInfo> XConnection::mapped_window(unsigned long window) cons
     return describe_window(display_, window);
 }
 
+std::pair<int, int> XConnection::screen_size() const {
+    const int screen = DefaultScreen(display_);
+    return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
 WindowManagerHints XConnection::hints_of(unsigned long window) const {
     WindowManagerHints hints;
     const XErrorsIgnored vanishing(display_);

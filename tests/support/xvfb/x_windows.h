@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -59,6 +60,9 @@ public:
     std::optional<XWindowInfo> mapped_window(unsigned long window) const;
 
     WindowManagerHints hints_of(unsigned long window) const;
+
+    // The size of the default screen, as width and height.
+    std::pair<int, int> screen_size() const;
 
     // Asks the window to close as a window manager does when its close box
     // is clicked (WM_DELETE_WINDOW).
