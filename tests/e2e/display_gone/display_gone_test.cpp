@@ -59,7 +59,7 @@ TEST_P(DisplayGone, EndsTheNormalWayWithTheSettingsWritten) {
             ASSERT_TRUE(pointer.reaches({303, 800, LeftButtonHeld}));
         } else if (GetParam() == AtTheEnd::BoxUp) {
             session.device().CloseMaster();  // the loss is told in a box
-            ASSERT_TRUE(x.wait_for_window(ProgramTitle, MessageBoxType, program, 60s)) << "no box";
+            ASSERT_TRUE(x.wait_for_window(MessageBoxTitle, MessageBoxType, program, 60s)) << "no box";
         }
     }
 

@@ -126,8 +126,9 @@ TEST_P(PointerChoiceInWayland, PicksAndTells) {
     // The program tells in one box on the X display.
     if (run.injector == Injector::Program && c.chosen == "xtest") {
         XConnection x(x_server().display());
-        EXPECT_TRUE(x.wait_for_window(ProgramTitle, MessageBoxType, injector.process(), 60s)) << output;
-        EXPECT_EQ(x.mapped_windows_titled(ProgramTitle).size(), 2u) << "the main window and one box";
+        EXPECT_TRUE(x.wait_for_window(MessageBoxTitle, MessageBoxType, injector.process(), 60s)) << output;
+        EXPECT_EQ(x.mapped_windows_titled(ProgramTitle).size(), 1u) << "the main window";
+        EXPECT_EQ(x.mapped_windows_titled(MessageBoxTitle).size(), 1u) << "one box";
     }
     injector.stop(30s);
 }
