@@ -87,6 +87,8 @@ public:
     // Modal; returns when the user has closed the box with OK, or when
     // CloseMessageBoxes closed it.
     virtual void ShowMessageBox(TMessageBoxKind kind, const std::string& caption, const std::string& text) = 0;
+    // Closes the message boxes that are open, and the popups (menus, a
+    // list) over the windows, which would hold the loop they run in.
     virtual void CloseMessageBoxes() = 0;
 
     virtual std::unique_ptr<TFormPeer> CreateForm(TForm& form) = 0;

@@ -16,6 +16,10 @@
 //   bench_app PENRELAY soak SECONDS
 //       The stream for SECONDS through the program on Xvfb: motions counted
 //       at the server, resident memory and CPU time sampled as it goes.
+//   bench_app PENRELAY flood SECONDS
+//       Random bytes for SECONDS as fast as the pty takes them, the pointer
+//       starting over the program's scroll bar: its peak resident memory and
+//       the time from SIGTERM to its end, after the flood and during it.
 //
 // Prints key=value lines for bench/app/run.sh; exit status 77 when a server
 // is not installed, 1 when the program misbehaves.
@@ -42,6 +46,7 @@ int on_xvfb(const std::vector<std::string>& args) {
     if (measure == "load" && args.size() == 4)
         return measure_load(server.display(), program, std::stoi(args[2]), std::stoi(args[3]));
     if (measure == "soak" && args.size() == 3) return measure_soak(server.display(), program, std::stoi(args[2]));
+    if (measure == "flood" && args.size() == 3) return measure_flood(server.display(), program, std::stoi(args[2]));
     std::cerr << "bench_app: unknown measure " << measure << "\n";
     return 2;
 }
@@ -52,7 +57,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 3) {
         std::cerr << "usage: bench_app PENRELAY startup RUNS | load IDLE_SECONDS STREAM_SECONDS |\n"
-                     "                          peer IDLE_SECONDS STREAM_SECONDS | soak SECONDS\n";
+                     "                          peer IDLE_SECONDS STREAM_SECONDS | soak SECONDS | flood SECONDS\n";
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);

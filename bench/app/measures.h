@@ -8,3 +8,4 @@ int measure_startup(const std::string& display, const std::string& executable, i
 int measure_load(const std::string& display, const std::string& executable, int idleSeconds, int streamSeconds);
 int measure_peer(const std::string& executable, int idleSeconds, int streamSeconds);
 int measure_soak(const std::string& display, const std::string& executable, int seconds);
+int measure_flood(const std::string& display, const std::string& executable, int seconds);

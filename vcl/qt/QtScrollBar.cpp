@@ -38,6 +38,11 @@ public:
         : QtControl(bar, parent,
                     new ScrollBarWidget(bar.Kind == TScrollBarKind::sbHorizontal ? Qt::Horizontal : Qt::Vertical)),
           Bar(bar) {
+        // No context menu (Scroll here, Left edge, ...): while it is open it
+        // holds the pointer, so every event the program injects anywhere on
+        // the screen comes back to the window's thread, and a device that
+        // sends faster than a line (a pty) buries it under them.
+        Window->setContextMenuPolicy(Qt::NoContextMenu);
         Window->setSingleStep(bar.SmallChange);
         Window->setPageStep(bar.LargeChange);
         show();

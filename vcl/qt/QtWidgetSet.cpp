@@ -21,6 +21,7 @@
 #include "vcl/Application.h"
 #include "vcl/TThread.h"
 #include "vcl/qt/CloseSignals.h"
+#include "vcl/qt/PointerBacklogFilter.h"
 #include "vcl/qt/QtForm.h"
 
 TWidgetSet& WidgetSet() { return vcl_qt::QtWidgetSet::Instance(); }
@@ -155,11 +156,20 @@ void QtWidgetSet::Initialize(const std::string& programName) {
         // For the start of Qt alone: the programs Penrelay starts (the web
         // browser) choose for themselves.
         if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+        // The windows are small, drawn as well through plain requests as
+        // through the X server's shared memory, whose segment for each new
+        // window (each menu that opens) is passed as a descriptor: under a
+        // flood of input events that passing failed now and then, and broke
+        // the connection.
+        const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+        if (!sharedMemoryChosen) qputenv("QT_XCB_NO_MITSHM", "1");
         ProgramName = programName;
         Argc = 1;
         Argv[0] = ProgramName.data();
         App = std::make_unique<QApplication>(Argc, Argv);
         if (!platform.empty()) qunsetenv("QT_QPA_PLATFORM");
+        if (!sharedMemoryChosen) qunsetenv("QT_XCB_NO_MITSHM");
+        InputFilter = install_pointer_backlog_filter();
     }
     // The message loop ends when the application says so (its main window
     // closed), not when Qt sees no window left.
@@ -181,6 +191,7 @@ void QtWidgetSet::Finalize() {
     TThread::SetWakeMainThread(nullptr);
     session_end_state = SessionEnd::NotWatched;
     Signals.reset();
+    InputFilter.reset();
     App.reset();
 }
 
@@ -245,6 +256,9 @@ void QtWidgetSet::ShowMessageBox(TMessageBoxKind kind, const std::string& captio
 
 void QtWidgetSet::CloseMessageBoxes() {
     for (QMessageBox* box : std::as_const(OpenBoxes)) box->reject();
+    // A menu's own loop (QMenu::exec) ends when its menu closes.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        if (!popup->close()) break;
 }
 
 std::unique_ptr<TFormPeer> QtWidgetSet::CreateForm(TForm& form) { return std::make_unique<QtForm>(form); }

@@ -11,6 +11,7 @@
 #include "vcl/WidgetSet.h"
 #include "vcl/qt/QtPeer.h"
 
+class QAbstractNativeEventFilter;
 class QApplication;
 class QEventLoop;
 class QMessageBox;
@@ -62,6 +63,7 @@ private:
     int Argc = 1;
     char* Argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> App;
+    std::unique_ptr<QAbstractNativeEventFilter> InputFilter;
     std::unique_ptr<CloseSignals> Signals;
     QEventLoop* MainLoop = nullptr;
     bool TerminateAsked = false;

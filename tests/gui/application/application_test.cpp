@@ -1,6 +1,7 @@
 // The application object over Qt: forms created with their reference set
 // first, the error and message boxes, the one way into event handlers, and
 // SIGTERM, SIGINT and SIGHUP closing the main window.
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +121,7 @@ private slots:
     void signalClosesTheMainWindow_data();
     void signalClosesTheMainWindow();
     void signalClosesAModalWindowFirst();
+    void signalClosesAnOpenMenuFirst();
     void afterASignalNoFurtherWindowOpens();
     void workQueuedWhileQueuedWorkShowsABoxRunsInTheBoxsLoop();
 };
@@ -276,6 +278,26 @@ void ApplicationTest::signalClosesAModalWindowFirst() {
     });
     QVERIFY2(run_until_closed(), "the signal did not end the message loop");
     QCOMPARE(result, mrCancel);
+    QVERIFY(!Probe->Visible());
+}
+
+// A menu open over the main window (a context menu, a menu of the menu
+// bar) runs a loop of its own, which would keep the program going: it is
+// closed as well.
+void ApplicationTest::signalClosesAnOpenMenuFirst() {
+    Application->CreateForm(Probe);
+    Probe->Show();
+    bool menuReturned = false;
+    QTimer::singleShot(0, [&menuReturned] {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Scroll here"));
+        // Once the menu's own loop runs.
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        menu.exec(QPoint(10, 10));
+        menuReturned = true;
+    });
+    QVERIFY2(run_until_closed(), "the signal did not end the message loop");
+    QVERIFY(menuReturned);
     QVERIFY(!Probe->Visible());
 }
 
