@@ -2,8 +2,7 @@
 # Prints the whole program's section of BENCHMARKS.md. Usage: run.sh BUILD_DIR
 #
 # BENCH_APP_STARTS (20), BENCH_APP_IDLE_SECONDS (10), BENCH_APP_STREAM_SECONDS
-# (15), SOAK_SECONDS (600) and BENCH_APP_FLOOD_SECONDS (60) set the lengths of
-# the runs.
+# (15) and SOAK_SECONDS (600) set the lengths of the runs.
 set -euo pipefail
 build=${1:?build dir}
 bin=$build/bench/bin/bench_app
@@ -12,7 +11,6 @@ runs=${BENCH_APP_STARTS:-20}
 idle_s=${BENCH_APP_IDLE_SECONDS:-10}
 stream_s=${BENCH_APP_STREAM_SECONDS:-15}
 soak_s=${SOAK_SECONDS:-600}
-flood_s=${BENCH_APP_FLOOD_SECONDS:-60}
 
 echo "## The whole program"
 echo
@@ -53,7 +51,6 @@ fi
 measure load load "$idle_s" "$stream_s"
 measure peer peer "$idle_s" "$stream_s"
 measure soak soak "$soak_s"
-measure flood flood "$flood_s"
 
 echo "\`bench_app\`: the built \`penrelay\`, its port a pty whose master plays the device, pointer"
 echo "through XTest. The stream is packets paced as a 115200 baud 8N1 line carries them (3840 a second;"
@@ -171,24 +168,3 @@ else
     echo "**The soak failed**: every packet arrived as one motion: $(v soak_all_arrived)."
   fi
 fi
-echo
-
-echo "### A flood of random bytes on Xvfb"
-echo
-if [ -z "${flood_after_peak_rss_kib:-}" ]; then
-  echo "**Not measured**: bench_app flood failed (status $flood_status)."
-else
-  echo "Random bytes from the device for $flood_after_flood_seconds s, as fast as the pty takes them (no line"
-  echo "paces them), the pointer starting over the program's scroll bar: random presses land on the"
-  echo "program's own windows, and what it injects there comes back to its window's thread. SIGTERM once"
-  echo "the flood is over, and, in a second run, while it goes on."
-  echo
-  echo "| Measure | SIGTERM after the flood | SIGTERM during the flood |"
-  echo "|---|---:|---:|"
-  echo "| Bytes sent | $flood_after_flood_mib MiB | $flood_during_flood_mib MiB |"
-  echo "| Resident memory before the flood | $(mib "$flood_after_idle_rss_kib") | $(mib "$flood_during_idle_rss_kib") |"
-  echo "| Resident memory, peak (VmHWM) | $(mib "$flood_after_peak_rss_kib") | $(mib "$flood_during_peak_rss_kib") |"
-  echo "| SIGTERM to the end of the process | $flood_after_sigterm_to_exit | $flood_during_sigterm_to_exit |"
-  echo "| How it ended | $flood_after_exit | $flood_during_exit |"
-fi
-
