@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "sanitizer_build.h"
 
 #include <algorithm>
 #include <array>
@@ -29,17 +30,7 @@ constexpr int EndCheckMs = 10;
 // when built with it, and never in 240 without. Built with it, a request to
 // close that the child has not followed within a second is sent again; the
 // programs take a repeated request as the first one.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool ResendCloseRequests = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool ResendCloseRequests = true;
-#else
-constexpr bool ResendCloseRequests = false;
-#endif
-#else
-constexpr bool ResendCloseRequests = false;
-#endif
+constexpr bool ResendCloseRequests = built_with_thread_sanitizer();
 constexpr std::chrono::milliseconds ResendAfter{1000};
 
 bool is_close_request(int number) { return number == SIGTERM || number == SIGINT || number == SIGHUP; }

@@ -1,4 +1,5 @@
 #include "program_copy.h"
+#include "sanitizer_build.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +41,17 @@ std::vector<std::string> desktop_session_environment(const std::string& display,
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = asan != nullptr ? asan : "";
     environment.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "strict_string_checks=0");
+    // Built with ThreadSanitizer, a program whose window's thread takes a
+    // flood of X events spends its time in the runtime's checks of the
+    // frees that Qt (not instrumented) makes of them, whose races are all
+    // suppressed anyway (tests/sanitizers/tsan.supp), and falls minutes
+    // behind. Our own code is checked as before.
+    if (built_with_thread_sanitizer()) {
+        const char* tsan = std::getenv("TSAN_OPTIONS");
+        const std::string threadOptions = tsan != nullptr ? tsan : "";
+        environment.push_back("TSAN_OPTIONS=" + threadOptions + (threadOptions.empty() ? "" : ":") +
+                              "ignore_noninstrumented_modules=1");
+    }
     return environment;
 }
 
