@@ -28,7 +28,7 @@ protected:
         if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0))
             return ::testing::AssertionFailure() << "cannot post to the box";
         const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!message_boxes_of(program.pid(), kMainCaption).empty()) {
+        while (!message_boxes_of(program.pid(), kBoxCaption).empty()) {
             if (std::chrono::steady_clock::now() >= deadline) return ::testing::AssertionFailure() << "the box stays";
             Sleep(50);
         }
@@ -68,14 +68,14 @@ TEST_F(DeviceGone, HeldButtonLetGoToldOnceAndReadingResumes) {
     ASSERT_TRUE(unplug_device());
     EXPECT_TRUE(probe.reports("button left up " + at)) << "the button stays down";
     HWND box = nullptr;
-    ASSERT_TRUE(message_box_shown(program.pid(), kMainCaption, box)) << program.output();
+    ASSERT_TRUE(message_box_shown(program.pid(), kBoxCaption, box)) << program.output();
     const std::string told = message_box_text(box);
     EXPECT_EQ(told.rfind("Lost the comm port " + port_name(device()) + ": ", 0), 0u) << told;
 
     ASSERT_TRUE(plug_device_in());
     ASSERT_EQ(device().Read(kWakeUp.size(), 30s), kWakeUp) << "reading did not resume";
     EXPECT_TRUE(packets_move_pointer(device(), {{2, 1}}, kStart, {2, 1}));
-    EXPECT_EQ(message_boxes_of(program.pid(), kMainCaption).size(), 1u) << "a box per try";
+    EXPECT_EQ(message_boxes_of(program.pid(), kBoxCaption).size(), 1u) << "a box per try";
 
     ASSERT_TRUE(box_closed(box));
     ASSERT_TRUE(ends_when_closed());
@@ -89,7 +89,7 @@ TEST_F(DeviceGone, AStartWhileThePortNamesNothingReadsOnceTheDeviceIsPluggedIn) 
     program.write_settings(settings());
     program.start();
     HWND box = nullptr;
-    ASSERT_TRUE(message_box_shown(program.pid(), kMainCaption, box)) << program.output();
+    ASSERT_TRUE(message_box_shown(program.pid(), kBoxCaption, box)) << program.output();
     EXPECT_EQ(message_box_text(box),
               windows_or_wine<std::string>("Error opening comm port. Port already in use?", "Error opening comm port.",
                                            "Wine opens a COM port whose device is missing; its line settings fail"));
@@ -97,7 +97,7 @@ TEST_F(DeviceGone, AStartWhileThePortNamesNothingReadsOnceTheDeviceIsPluggedIn) 
     ASSERT_TRUE(plug_device_in());
     ASSERT_EQ(device().Read(kWakeUp.size(), 30s), kWakeUp) << "reading did not start";
     EXPECT_TRUE(packets_move_pointer(device(), {{2, 1}}, kStart, {2, 1}));
-    EXPECT_EQ(message_boxes_of(program.pid(), kMainCaption).size(), 1u) << "a box per try";
+    EXPECT_EQ(message_boxes_of(program.pid(), kBoxCaption).size(), 1u) << "a box per try";
 
     ASSERT_TRUE(box_closed(box));
     ASSERT_TRUE(ends_when_closed());
