@@ -5,6 +5,7 @@
 // box is still up or not. A program started before its device exists
 // starts reading once it is there. The program still ends the normal way.
 #include "e2e_test.h"
+#include "patience.h"
 
 #include "tools/sim/mouse_packet.h"
 
@@ -69,9 +70,11 @@ protected:
         return session().start();
     }
 
-    // The device's wake-up byte, then our hold on its slave let go.
-    static ::testing::AssertionResult woken(PtyPair& device) {
-        const Bytes got = device.Read(1, 60s);
+    // The device's wake-up byte, then our hold on its slave let go. After a
+    // start it comes at once (FirstEventPatience); when reading resumes it
+    // waits for the next retry, which a loaded machine may hold up.
+    static ::testing::AssertionResult woken(PtyPair& device, std::chrono::milliseconds patience = 60s) {
+        const Bytes got = device.Read(1, patience);
         if (got != Bytes{0x0D}) return ::testing::AssertionFailure() << "no carriage return reached the device";
         device.ReleaseSlave();
         return ::testing::AssertionSuccess();
@@ -154,7 +157,7 @@ protected:
 TEST_P(DeviceComesBack, HeldButtonLetGoToldOnceAndReadingResumes) {
     point_link_at(session().device().SlavePath());
     ChildProcess& program = start_on_link();
-    ASSERT_TRUE(woken(session().device()));
+    ASSERT_TRUE(woken(session().device(), FirstEventPatience));
     XWindowInfo window;
     ASSERT_TRUE(session().window_shown(program, window, MainWindowType));
 

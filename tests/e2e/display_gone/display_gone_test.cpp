@@ -6,6 +6,7 @@
 // Each case runs on an X server of its own, which it kills. The same for a
 // Wayland compositor (weston's headless one), with the box up.
 #include "e2e_test.h"
+#include "patience.h"
 
 #include "tools/sim/mouse_packet.h"
 
@@ -45,7 +46,7 @@ TEST_P(DisplayGone, EndsTheNormalWayWithTheSettingsWritten) {
     session.write_settings(config_file_text(session.device().SlavePath(), "115200", "2"));
     ChildProcess& program = session.start();
     std::string why;
-    ASSERT_TRUE(session.wake_device(30s, why)) << why;
+    ASSERT_TRUE(session.wake_device(FirstEventPatience, why)) << why;
     {
         const XConnection x(server.display());
         const auto window = x.wait_for_window(ProgramTitle, MainWindowType, program, 60s);

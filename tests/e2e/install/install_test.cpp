@@ -3,6 +3,7 @@
 // pages and the udev rule land where a desktop finds them, and the installed
 // program starts under Xvfb with its settings file beside it.
 #include "e2e_test.h"
+#include "patience.h"
 
 #include "run_process.h"
 
@@ -218,7 +219,7 @@ TEST_F(InstalledProgram, StartsShowsItsWindowAndEndsOnSigterm) {
     const std::vector<std::string> environment = desktop_session_environment(display(), runtime);
     const std::string log = folder_.file("output.log");
     ChildProcess copy({program}, ChildOptions().with_environment(environment).output_appended_to(log));
-    const Bytes woken = device.Read(1, 60s);
+    const Bytes woken = device.Read(1, FirstEventPatience);
     ASSERT_EQ(woken, Bytes{0x0D}) << "the device received no carriage return\n" << file_text(log);
     device.ReleaseSlave();
 

@@ -3,6 +3,7 @@
 // write in /usr/bin, so that its settings go to that user's own folder, and
 // the package removed again (dpkg -r), leaving nothing of it behind.
 #include "e2e_test.h"
+#include "patience.h"
 #include "package_contents.h"
 #include "run_process.h"
 
@@ -120,7 +121,7 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
     ChildProcess program(
         {*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/penrelay"},
         ChildOptions().with_environment(environment).output_appended_to(log));
-    ASSERT_EQ(device.Read(1, 60s), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
+    ASSERT_EQ(device.Read(1, FirstEventPatience), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
     device.ReleaseSlave();
 
     ASSERT_TRUE(main_window_shown(display(), program)) << read_text_file(log);

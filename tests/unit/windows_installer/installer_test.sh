@@ -85,10 +85,17 @@ pids+=($!)
 cat "$ports/device" >"$scratch/device.bytes" 2>/dev/null &
 pids+=($!)
 
-windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
-unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-local_app_data=$(unix_path "$(windows_folder LOCALAPPDATA)")
-app_data=$(unix_path "$(windows_folder APPDATA)")
+# The user's profile that wineboot made: the one folder under drive_c/users
+# besides Public. Read from the prefix rather than asked of a Wine process
+# (cmd /c echo %LOCALAPPDATA%), whose answer came back empty now and then on
+# a loaded machine.
+profiles=()
+for profile in "$WINEPREFIX"/drive_c/users/*/; do
+  [ "$(basename "$profile")" = Public ] || profiles+=("${profile%/}")
+done
+[ ${#profiles[@]} -eq 1 ] || fail "not one user profile in the prefix: ${profiles[*]:-none}"
+local_app_data=${profiles[0]}/AppData/Local
+app_data=${profiles[0]}/AppData/Roaming
 [ -d "$local_app_data" ] && [ -d "$app_data" ] || fail "no user folders in the prefix: '$local_app_data' '$app_data'"
 installed=$local_app_data/Programs/Penrelay
 shortcut=$app_data/Microsoft/Windows/Start\ Menu/Programs/Penrelay.lnk
@@ -114,7 +121,8 @@ newer_version=$(awk -F. -v OFS=. '{ $3 = $3 + 1; print }' <<<"$version")
 # msiexec ACTION MSI: its exit status.
 msiexec() {
   local status=0
-  quiet wine msiexec "$1" "$(winepath -w "$2" 2>/dev/null)" /qn || status=$?
+  local windows_path="Z:${2//\//\\}" # drive Z: is the Unix root in every prefix
+  quiet wine msiexec "$1" "$windows_path" /qn || status=$?
   quiet wineserver -w
   return $status
 }
