@@ -36,6 +36,10 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(woken_) << why_woken_ << "\n" << program_->output() << session_->log(); }
 
+    // A move of one down and right, for a probe shown that the pointer has
+    // not entered yet; each case moves the pointer where it needs it.
+    const std::function<void()> nudge = [] { program_->device().Write({0x40, 0x01, 0x01}); };
+
     static WaylandSession* session_;
     static RunningInjector* program_;
     static bool woken_;
@@ -103,7 +107,7 @@ const Bytes ToTheCorner = {0x40, 0x01, 0x01, 0x4A, 0x00, 0x00, 0x4A, 0x00, 0x00,
 
 TEST_F(WaylandDesktop, AClientSeesTheScaledMotionAndTheButtonsWhereThePointerIs) {
     WaylandProbe client(*session_);
-    ASSERT_TRUE(client.shown(60s)) << client.all() << session_->log();
+    ASSERT_TRUE(client.shown(60s, nudge)) << client.all() << session_->log();
     program_->device().Write(ToTheCorner);
     ASSERT_TRUE(client.skip_to("motion 0.00 0.00", 60s)) << client.all() << program_->output();
     for (const Step& step : strokes) {
@@ -118,7 +122,7 @@ TEST_F(WaylandDesktop, AClientSeesTheScaledMotionAndTheButtonsWhereThePointerIs)
 TEST_F(WaylandDesktop, DefaultAccelerationMeasured) {
     session_->swaymsg({"input", VirtualPointerInput, "accel_profile", "adaptive"});
     WaylandProbe client(*session_);
-    ASSERT_TRUE(client.shown(60s)) << client.all();
+    ASSERT_TRUE(client.shown(60s, nudge)) << client.all();
     std::cout << "motion under the adaptive profile (factor 3): sent -> seen\n";
     for (const std::uint8_t dx : {1, 2, 5, 10, 20, 40, 80, 127}) {
         program_->device().Write(ToTheCorner);
@@ -150,7 +154,7 @@ TEST_F(WaylandDesktop, DefaultAccelerationMeasured) {
 // the session, and its window goes.
 TEST_F(WaylandDesktop, EndingWithTheButtonHeldLetsGo) {
     WaylandProbe client(*session_);
-    ASSERT_TRUE(client.shown(60s)) << client.all();
+    ASSERT_TRUE(client.shown(60s, nudge)) << client.all();
     program_->device().Write({0x60, 0x00, 0x00});
     ASSERT_TRUE(client.skip_to("button left pressed", 30s))
         << client.all() << program_->output() << session_->swaymsg({"-t", "get_tree"});

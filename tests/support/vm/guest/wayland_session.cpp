@@ -121,4 +121,21 @@ bool WaylandProbe::skip_to(const std::string& start, std::chrono::milliseconds p
     }
 }
 
-bool WaylandProbe::shown(std::chrono::milliseconds patience) { return skip_to("enter ", patience); }
+bool WaylandProbe::shown(std::chrono::milliseconds patience, const std::function<void()>& move_pointer) {
+    const auto deadline = Clock::now() + patience;
+    bool ready = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        // Once shown, a motion each second until the pointer enters; before,
+        // the whole patience for the first line.
+        const std::vector<std::string> next = next_lines(1, ready ? std::min(left, std::chrono::milliseconds(1s)) : left);
+        if (next.empty()) {
+            if (!ready) return false;
+            move_pointer();
+            continue;
+        }
+        if (next[0].rfind("enter ", 0) == 0) return true;
+        if (next[0].rfind("ready ", 0) == 0) ready = true;
+    }
+}

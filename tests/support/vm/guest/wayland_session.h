@@ -11,6 +11,7 @@
 #include "guest_user.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,12 @@ public:
     // Waits until it is shown with the pointer over it (the compositor says
     // where, as the pointer enters it); false after `patience`. Events sent
     // before then may go to the window that was under the pointer.
-    bool shown(std::chrono::milliseconds patience);
+    // sway tells a surface of the pointer over it when it maps it, unless
+    // the map's transaction ran out of time before the surface's first
+    // buffer came (a loaded machine): then only the pointer's next motion
+    // does, which `move_pointer` makes while the surface is shown and has
+    // not been entered.
+    bool shown(std::chrono::milliseconds patience, const std::function<void()>& move_pointer);
     // The next `count` lines it reports ("motion 15.00 21.00", "button left
     // pressed 0.00 12.00" ...), or fewer when `patience` passes first.
     std::vector<std::string> next_lines(std::size_t count, std::chrono::milliseconds patience);
