@@ -6,6 +6,7 @@
 
 #include "device_line.h"
 #include "evdev_device.h"
+#include "child_process.h"
 #include "injector.h"
 
 #include <fcntl.h>
@@ -165,6 +166,19 @@ TEST(UartLost, TheUartTakenAwayWithThePenDownAndPutBack) {
     EXPECT_EQ(describe(p.pointer->read(2, 30s)), describe({rel_x(15), syn()})) << p.program->output();
     EXPECT_EQ(describe(p.pointer->read_for(300ms)), describe(std::vector<InputEvent>{}));
     EXPECT_TRUE(p.program->stop(30s)) << p.program->output();
+}
+
+// The serial layer's own test of line errors, which needs the error
+// counters that only a real UART keeps: here it runs on one instead of
+// skipping, and a quiet line reports none.
+TEST(UartErrors, AQuietLineReportsNoLineErrors) {
+    ChildProcess check({PENRELAY_BUILD_DIR "/tests/bin/serial_platform_tests", "--gtest_filter=LineErrors.*"},
+                       ChildOptions().with_environment({"PENRELAY_TEST_UART=/dev/ttyS1"}));
+    const auto ended = check.wait_exit(60s);
+    ASSERT_TRUE(ended) << check.out() << check.err();
+    EXPECT_EQ(*ended, ChildExit{0}) << check.out() << check.err();
+    EXPECT_NE(check.out().find("[  PASSED  ] 1 test"), std::string::npos) << check.out();
+    EXPECT_EQ(check.out().find("SKIPPED"), std::string::npos) << check.out();
 }
 
 }  // namespace
