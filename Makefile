@@ -43,8 +43,11 @@ run: build
 # writes outside its own folders; the package group installs the .deb and
 # removes it again). The trees run side by side, TEST_TREES at once: their
 # builds keep the processors busy while Wine and the end-to-end tests wait.
-# Each tree's output comes in one piece when it has finished.
-TEST_TREES ?= 3
+# Four, so that the Wine group (a small build, then mostly waiting on Wine)
+# starts with the three Linux trees instead of after one of them: on two
+# processors, started fourth it was the run's last minutes, with the
+# processors idle. Each tree's output comes in one piece when it has finished.
+TEST_TREES ?= 4
 TEST_HOME   = $(CURDIR)/$(BUILD)-home
 test: deps
 	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)/home $(TEST_HOME)/runtime && chmod 700 $(TEST_HOME)/runtime
@@ -57,7 +60,7 @@ test: deps
 
 # The longest first, so that the short ones fill in beside them: the Release
 # tree's end holds the guests and the package installs.
-test-groups: test-plain test-tsan test-asan-environments test-wine test-fuzz
+test-groups: test-asan-environments test-plain test-tsan test-wine test-fuzz
 
 # The checks that only read files: once, in the Release tree.
 test-static: build
