@@ -35,6 +35,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils netpbm desktop-file-utils
   libgl1-mesa-dri     # Mesa's GL drivers, as every desktop has them: the sanitizer trees run with them
+  gdb                 # the threads' stacks of a program that missed a test's deadline
   jq                  # reads ctest's list of tests (every test's label and limit)
   libxml2-utils       # xmllint, for the pictures of penrelay-trace
   x11-apps            # xwd, for the screenshots of the main window

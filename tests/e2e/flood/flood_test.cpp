@@ -8,6 +8,7 @@
 // benchmark measures it, and the memory); the wait is a generous guard.
 #include "e2e_test.h"
 #include "random_flood.h"
+#include "thread_report.h"
 
 #include <optional>
 #include <thread>
@@ -42,7 +43,8 @@ TEST_P(FloodTest, TheProgramKeepsAnsweringAndEndsOnSigterm) {
     program.signal(SIGTERM);
     const auto ended = program.wait_exit(90s);
     flood.stop();
-    ASSERT_TRUE(ended) << "the program did not end on SIGTERM after " << flood.written() << " bytes";
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM after " << flood.written() << " bytes\n"
+                       << thread_report(program.pid());
     EXPECT_EQ(*ended, (ChildExit{0, 0})) << describe(*ended);
     const auto stored = config_values(session().read_settings().value_or(""));
     for (const char* key : {"Port", "BaudRate", "ScalingFactor"}) EXPECT_EQ(stored.count(key), 1u) << key;

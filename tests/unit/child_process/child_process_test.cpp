@@ -1,6 +1,7 @@
 // The one process launcher of the tests and benchmarks, on real programs.
 #include "child_process.h"
 #include "run_process.h"
+#include "thread_report.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,26 @@ TEST(ChildGroup, OneEndedButNotYetReapedDoesNotCount) {
     const std::optional<int> status = reaped(grandchild);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
+}
+
+// What a test shows of a program that missed its deadline: each thread with
+// the state it waits in, and its stack where gdb is installed.
+TEST(ThreadReport, NamesEachThreadOfAWaitingProcessAndWhereItWaits) {
+    ChildProcess sleeper({Sleep, "30"});
+    // Asleep once its state reads S (it may still be starting).
+    std::string report;
+    for (int tries = 0; tries < 600; ++tries) {
+        report = thread_report(sleeper.pid());
+        if (report.find(" sleep S ") != std::string::npos) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(report.find("threads of process " + std::to_string(sleeper.pid())), std::string::npos) << report;
+    EXPECT_NE(report.find(" sleep S "), std::string::npos) << report;
+    if (report.find("no gdb installed") == std::string::npos) {
+        EXPECT_NE(report.find("#0 "), std::string::npos) << "no stack from gdb:\n" << report;
+    }
+    sleeper.signal(SIGKILL);
+    EXPECT_TRUE(sleeper.wait_exit(Patience));
 }
 
 }  // namespace
