@@ -121,7 +121,8 @@ TEST_F(InstalledPackage, RunsForAUserWithSettingsInTheirFolderAndIsRemovedWithou
     ChildProcess program(
         {*program_on_path("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/penrelay"},
         ChildOptions().with_environment(environment).output_appended_to(log));
-    ASSERT_EQ(device.Read(1, FirstEventPatience), Bytes{0x0D}) << "the device received no carriage return\n" << read_text_file(log);
+    ASSERT_EQ(device.Read(1, FirstEventPatience), Bytes{0x0D}) << "the device received no carriage return\n"
+                                                               << read_text_file(log);
     device.ReleaseSlave();
 
     ASSERT_TRUE(main_window_shown(display(), program)) << read_text_file(log);

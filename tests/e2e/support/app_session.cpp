@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 ::testing::AssertionResult ends_cleanly_on_sigterm(ChildProcess& program, std::chrono::milliseconds patience) {
     program.signal(SIGTERM);
     const std::optional<ChildExit> ended = program.wait_exit(patience);
-    if (!ended) return ::testing::AssertionFailure() << "the program did not end on SIGTERM\n" << thread_report(program.pid());
+    if (!ended)
+        return ::testing::AssertionFailure() << "the program did not end on SIGTERM\n" << thread_report(program.pid());
     if (*ended != ChildExit{0, 0}) return ::testing::AssertionFailure() << "it ended with " << describe(*ended);
     return ::testing::AssertionSuccess();
 }

@@ -129,7 +129,8 @@ bool WaylandProbe::shown(std::chrono::milliseconds patience, const std::function
         if (left.count() <= 0) return false;
         // Once shown, a motion each second until the pointer enters; before,
         // the whole patience for the first line.
-        const std::vector<std::string> next = next_lines(1, ready ? std::min(left, std::chrono::milliseconds(1s)) : left);
+        const std::vector<std::string> next =
+            next_lines(1, ready ? std::min(left, std::chrono::milliseconds(1s)) : left);
         if (next.empty()) {
             if (!ready) return false;
             move_pointer();
