@@ -145,9 +145,22 @@ entry_value() { sed -n "s/^$1=//p" <<<"$2"; }
 # Starts it from the Start-menu shortcut, waits until it reads its port (the
 # carriage return reaches the device), then closes its windows as Windows
 # does at log-off and waits until it has ended.
+# Wine's start.exe, which opens the shortcut as Explorer would, now and then
+# exited with an error and said nothing (twice in many runs, both right after
+# an installation on a loaded machine); its status goes to the log, and it
+# is tried once more after Wine's server has settled.
+start_shortcut() {
+  local status=0
+  quiet wine start /unix "$shortcut" || status=$?
+  [ $status -eq 0 ] && return 0
+  echo "installer_test: wine start exited with status $status and said nothing; once more" >>"$log"
+  quiet wineserver -w
+  quiet wine start /unix "$shortcut"
+}
+
 run_from_shortcut() {
   : >"$scratch/device.bytes"
-  quiet wine start /unix "$shortcut" || fail "the shortcut does not start: $(tail -5 "$log")"
+  start_shortcut || fail "the shortcut does not start: $(tail -5 "$log")"
   local woke=no
   for _ in $(seq 1 600); do
     if grep -q $'\r' "$scratch/device.bytes"; then
