@@ -4,6 +4,7 @@
 # BENCH_APP_STARTS (20), BENCH_APP_IDLE_SECONDS (10), BENCH_APP_STREAM_SECONDS
 # (15) and SOAK_SECONDS (600) set the lengths of the runs.
 set -euo pipefail
+. "$(dirname "$0")/../support/results.sh"
 build=${1:?build dir}
 bin=$build/bench/bin/bench_app
 program=$build/penrelay
@@ -19,20 +20,11 @@ if [ ! -x "$bin" ] || [ ! -x "$program" ]; then
   exit 0
 fi
 
-# key=value lines of one run, as shell variables with a prefix; the status of
-# the run in ${prefix}_status
+# One run of bench_app's measure ARGS as variables PREFIX_KEY (bench_measure).
 measure() {
   local prefix=$1; shift
-  local out status=0
-  out=$("$bin" "$program" "$@") || status=$?
-  while IFS='=' read -r key value; do
-    [ -n "$key" ] && printf -v "${prefix}_${key}" '%s' "$value"
-  done <<< "$out"
-  printf -v "${prefix}_status" '%s' "$status"
+  bench_measure "$prefix" "$bin" "$program" "$@"
 }
-mib() { awk "BEGIN{printf \"%.1f MiB\", $1/1024}"; }
-# The value of variable NAME, or "-"
-v() { local n=$1; printf '%s' "${!n:--}"; }
 # Rows "| thread | idle | stream |" for the threads of two runs (prefixes).
 thread_rows() {
   local idle=$1 busy=$2 names name

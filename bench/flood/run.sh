@@ -7,6 +7,7 @@
 # program (an earlier one) to measure beside it, BENCH_FLOOD_COMPARE_NAME what
 # to call it.
 set -euo pipefail
+. "$(dirname "$0")/../support/results.sh"
 build=${1:?build dir}
 bin=$build/bench/bin/bench_app
 program=$build/penrelay
@@ -21,18 +22,8 @@ if [ ! -x "$bin" ] || [ ! -x "$program" ]; then
   exit 0
 fi
 
-# key=value lines of one run of PROGRAM, as shell variables with a prefix;
-# the status of the run in ${prefix}_status
-measure() {
-  local prefix=$1 of=$2 out status=0
-  out=$("$bin" "$of" flood "$seconds") || status=$?
-  while IFS='=' read -r key value; do
-    [ -n "$key" ] && printf -v "${prefix}_${key}" '%s' "$value"
-  done <<< "$out"
-  printf -v "${prefix}_status" '%s' "$status"
-}
-mib() { awk "BEGIN{printf \"%.1f MiB\", $1/1024}"; }
-v() { local n=$1; printf '%s' "${!n:--}"; }
+# One flood run of PROGRAM as variables PREFIX_KEY (bench_measure).
+measure() { bench_measure "$1" "$bin" "$2" flood "$seconds"; }
 
 measure this "$program"
 if [ "$this_status" -eq 77 ]; then
