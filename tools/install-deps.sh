@@ -98,7 +98,8 @@ if [ -n "$vm_kernel" ]; then
     dpkg-deb -x "$vm_kernel"/download/*.deb "$vm_kernel"
     rm -rf "$vm_kernel/download"
     # The package leaves modules.dep to its postinst; the guests' modprobe needs it.
-    depmod -b "$vm_kernel" "${image#linux-image-}"
+    # depmod lives in sbin, which a user's PATH (or env -i's) may not name.
+    PATH=$PATH:/usr/sbin:/sbin depmod -b "$vm_kernel" "${image#linux-image-}"
     echo "$image" > "$vm_kernel/package"
   fi
 fi
