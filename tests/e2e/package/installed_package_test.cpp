@@ -7,6 +7,7 @@
 #include "package_contents.h"
 #include "run_process.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -65,6 +66,11 @@ protected:
         XvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (::geteuid() != 0) GTEST_SKIP() << "installing the package needs root";
+        // dpkg run as root wants sbin on PATH (ldconfig, start-stop-daemon),
+        // as a root shell has it; a bare environment's PATH may lack it.
+        const char* path = std::getenv("PATH");
+        ::setenv("PATH", ((path != nullptr ? std::string(path) + ":" : "") + "/usr/local/sbin:/usr/sbin:/sbin").c_str(),
+                 1);
         for (const char* tool : {"dpkg", "setpriv", "man"})
             if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
         dpkg_ = *program_on_path("dpkg");
